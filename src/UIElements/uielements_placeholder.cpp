@@ -1,0 +1,1 @@
+// The widget kit grows here.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+
+namespace halvenmark {
+
+// Time as the program sees it: seconds since the epoch, fractional. Everything that waits
+// or reads the time is handed one, so tests can run long waits in no real time.
+class clock {
+public:
+    virtual ~clock() = default;
+    virtual double now() const = 0;
+    virtual void sleep(double seconds) = 0;
+};
+
+class wall_clock final : public clock {
+public:
+    double now() const override;
+    void sleep(double seconds) override;
+};
+
+// Advances only when someone sleeps on it (or a simulated read waits out its timeout), so
+// a test of a 29-second scan runs in microseconds and always gives the same result.
+class virtual_clock final : public clock {
+public:
+    explicit virtual_clock(double start = 1700000000.0) : now_(start) {}
+    double now() const override { return now_.load(); }
+    void sleep(double seconds) override {
+        if (seconds > 0) advance(seconds);
+    }
+    void advance(double seconds) {
+        double current = now_.load();
+        while (!now_.compare_exchange_weak(current, current + seconds)) {
+        }
+    }
+
+private:
+    std::atomic<double> now_;
+};
+
+}  // namespace halvenmark

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace halvenmark {
+
+struct file_type_choice {
+    std::string label;    // "All Files"
+    std::string pattern;  // "*.*"
+};
+
+struct save_file_request {
+    std::string suggested_name;
+    std::string default_extension;  // ".csv", added when the chosen name has none
+    std::vector<file_type_choice> file_types;
+};
+
+// Asking the operator. The director thread calls these and waits for the answer; the
+// window's implementation shows them on the UI thread and answers "cancelled"/"no" at once
+// once the window is closing, so shut-down never hangs on a dialog nobody will see.
+class dialogs {
+public:
+    virtual ~dialogs() = default;
+    virtual void error_box(const std::string& title, const std::string& text) = 0;
+    virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
+    // The chosen path, or no value when cancelled.
+    virtual std::optional<std::string> ask_save_file_name(const save_file_request& request) = 0;
+    // A whole number, or no value when cancelled.
+    virtual std::optional<int64_t> ask_integer(const std::string& title, const std::string& text) = 0;
+};
+
+}  // namespace halvenmark

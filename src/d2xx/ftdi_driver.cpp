@@ -1,0 +1,37 @@
+#include "ftdi_driver.h"
+
+namespace halvenmark {
+
+d2xx_error::d2xx_error(uint32_t status, const std::string& operation)
+    : std::runtime_error(operation + " failed: " + status_name(status) + " (" +
+                         std::to_string(status) + ")"),
+      status_(status) {}
+
+std::string d2xx_error::status_name(uint32_t status) {
+    static const char* const names[] = {
+        "OK",
+        "invalid handle",
+        "device not found",
+        "device not opened",
+        "I/O error",
+        "insufficient resources",
+        "invalid parameter",
+        "invalid baud rate",
+        "device not opened for erase",
+        "device not opened for write",
+        "failed to write device",
+        "EEPROM read failed",
+        "EEPROM write failed",
+        "EEPROM erase failed",
+        "EEPROM not present",
+        "EEPROM not programmed",
+        "invalid arguments",
+        "not supported",
+        "other error",
+        "device list not ready",
+    };
+    if (status < sizeof names / sizeof names[0]) return names[status];
+    return "unknown status";
+}
+
+}  // namespace halvenmark

@@ -1,0 +1,45 @@
+#include "director.h"
+
+#include <iostream>
+
+#include "nlohmann/json.hpp"
+
+namespace halvenmark {
+
+directorClass::directorClass(director_context context)
+    : ctx(std::move(context)), sensor_nicknames(std::make_unique<nlohmann::json>(nlohmann::json::array())) {
+    last_time_we_updated_ui_quillaro_list = ctx.time.now();
+    load_sensor_nicknames();
+}
+
+directorClass::~directorClass() = default;
+
+void directorClass::run() {
+    while (continue_running) read_range();
+}
+
+void directorClass::read_range() {
+    // A failure that a procedure does not handle itself must not end the thread: it is
+    // reported on standard output and the next cycle goes on.
+    try {
+        if (auto message = read_from_queue()) dispatch(*message);
+        keep_connection_going_and_route();
+    } catch (const std::exception& error) {
+        std::cout << "Director cycle error: " << error.what() << std::endl;
+    }
+}
+
+std::optional<queue_message> directorClass::read_from_queue() {
+    return ctx.incoming_queue.try_pop();
+}
+
+void directorClass::post(queue_message message) {
+    ctx.outgoing_queue.push(std::move(message));
+}
+
+void directorClass::post_log(const std::string& text) {
+    post(queue_message("clear_log"));
+    post(queue_message("add_log_msg").with("data", text));
+}
+
+}  // namespace halvenmark

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "dialogs.h"
+#include "ftdi_driver.h"
+#include "message_queue.h"
+
+namespace halvenmark {
+
+// What a sensor link is given instead of reaching out: the driver, the clock, the dialogs
+// and the queue it posts its messages on (the director's outgoing queue).
+struct sensor_context {
+    ftdi_driver& driver;
+    clock& time;
+    dialogs& ask;
+    message_queue& outgoing_queue;
+};
+
+// The scan rate list of the lidar, which is also the set of rates the operator may set.
+inline const std::vector<uint32_t> lidar_baud_rates = {9600,   14400,  19200,  38400,  56000,
+                                                       57600,  115200, 128000, 230400, 256000,
+                                                       460800, 512000, 750000, 921600};
+
+inline constexpr const char* lidar_part_number = "KD0214";
+
+// The link to one attached sensor. Lives on the director thread only. It reports failure
+// as a false (empty) result, never by throwing.
+class sensor {
+public:
+    // Makes one automatic connection attempt; with `first_connection_this_runtime` true and
+    // exactly one sensor attached, that attempt opens it.
+    sensor(bool first_connection_this_runtime, sensor_context context);
+    ~sensor();
+    sensor(const sensor&) = delete;
+    sensor& operator=(const sensor&) = delete;
+
+    // --- discovery and connection ---
+    std::vector<ftdi_device_info> get_list_of_ftdi_devices();
+    // -1: automatic attempt; 0 and up: a position in list_of_quillaros.
+    bool attempt_connection(int quillaro_index = -1);
+    void disconnect();
+    bool reconnect();
+
+    // --- receive path ---
+    // One complete reading (an ultrasonic line, terminator included, or the lidar text),
+    // or no value.
+    std::optional<std::string> report_range_reading();
+    bool read_byte();
+
+    // --- command exchange ---
+    // The answer line containing `expected_response`, or no value.
+    std::optional<std::string> send_data_chunk(const std::string& data,
+                                               std::optional<std::string> expected_response = std::nullopt,
+                                               char end_char = '\r');
+    void clear_software_buffers();
+
+    // --- lidar ---
+    std::optional<uint32_t> laser_baud_rate(const std::vector<uint32_t>& baud_list, double read_timeout = 1);
+    // The program itself has moved the lidar to `rate` (a baud command it sent, or a factory
+    // reset): the next opening talks at that rate instead of the one an earlier scan found.
+    void follow_lidar_baud_rate(uint32_t rate);
+
+    // Writes bytes straight to the open device (the lidar's command frames, the digits of
+    // the maximum-range dialogue); throws d2xx_error when the device is gone or closed.
+    void write_bytes(const std::vector<uint8_t>& bytes);
+    // Reads at most one byte within the read timeout; throws like write_bytes.
+    std::optional<uint8_t> read_one_byte();
+
+    // --- state (names as the rest of the program knows them) ---
+    bool connected = false;
+    bool have_displayed_error = false;
+    std::vector<ftdi_device_info> list_of_quillaros;
+    std::string connection_name;
+    std::string part_number;
+    std::string sn;
+    uint32_t baud_rate = 9600;
+    uint32_t lidar_baud_rate = 115200;
+    int connected_to = -1;
+    bool first_connection_this_runtime = false;
+    int attempt_counter = 0;
+    std::optional<uint32_t> detected_baud = 115200;
+    bool baud_scanned = false;
+    std::unique_ptr<ftdi_device> ser;
+
+    // receive path
+    std::string return_string;  // bytes of the reading being collected
+    std::optional<uint8_t> first_char;
+    bool complete_frame = false;
+    std::string most_recent_raw_reading;
+    std::vector<uint8_t> byte_buffer;
+
+    // lidar parameters, set by the director before each use
+    int64_t frame_rate = 100;
+    int64_t wiper_cycle_rate = 100;
+    int64_t wiper_trips_rate = 1;
+
+private:
+    sensor_context ctx_;
+};
+
+}  // namespace halvenmark

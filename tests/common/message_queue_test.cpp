@@ -1,0 +1,64 @@
+#include "message_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "clock.h"
+
+namespace halvenmark {
+namespace {
+
+TEST(message_queue, keeps_order_and_never_waits) {
+    message_queue queue;
+    EXPECT_FALSE(queue.try_pop().has_value());
+    queue.push(queue_message("first").with("data", int64_t{1}));
+    queue.push(queue_message("second").with("data", 2.0));
+    auto first = queue.try_pop();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->cmd, "first");
+    EXPECT_EQ(first->get<int64_t>("data"), 1);
+    auto second = queue.try_pop();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->text("data"), "2.0");
+    EXPECT_FALSE(queue.try_pop().has_value());
+}
+
+TEST(message_queue, one_producer_one_consumer_loses_nothing) {
+    message_queue queue;
+    constexpr int count = 20000;
+    std::thread producer([&] {
+        for (int i = 0; i < count; ++i) queue.push(queue_message("n").with("data", int64_t{i}));
+    });
+    int expected = 0;
+    while (expected < count) {
+        if (auto message = queue.try_pop()) {
+            ASSERT_EQ(message->get<int64_t>("data"), expected);
+            ++expected;
+        }
+    }
+    producer.join();
+}
+
+TEST(queue_message, whole_and_fractional_fields_stay_apart) {
+    queue_message m("add_new_range");
+    m.with("data", int64_t{1234}).with("other", 1234.0).with("text", std::string("9600"));
+    EXPECT_EQ(m.text("data"), "1234");
+    EXPECT_EQ(m.text("other"), "1234.0");
+    EXPECT_EQ(m.number("data"), 1234.0);
+    EXPECT_EQ(m.text("text"), "9600");
+    EXPECT_THROW(m.get<double>("data"), std::bad_variant_access);
+    EXPECT_THROW(m.get<int64_t>("missing"), std::out_of_range);
+}
+
+TEST(virtual_clock, advances_only_by_sleeping) {
+    virtual_clock time(100.0);
+    EXPECT_EQ(time.now(), 100.0);
+    time.sleep(29.5);
+    EXPECT_EQ(time.now(), 129.5);
+    time.sleep(-1);
+    EXPECT_EQ(time.now(), 129.5);
+}
+
+}  // namespace
+}  // namespace halvenmark
