@@ -1,19 +1,13 @@
-// Start-up and shut-down: the driver check, the window, the two queues, the director
-// thread, the poll, and the close handler.
+// Start-up and shut-down: the driver check, then the window, the queues and the director
+// thread; the process ends when the window has closed and the director has returned.
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <cstdlib>
-#include <iostream>
-#include <thread>
 
-#include "clock.h"
+#include "application.h"
 #include "d2xx_library.h"
-#include "director.h"
 #include "driver_check.h"
-#include "main_window.h"
-#include "message_queue.h"
-#include "qt_dialogs.h"
 
 using namespace halvenmark;
 
@@ -37,7 +31,7 @@ QIcon window_icon() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QApplication qt(argc, argv);
     qt_dialogs ask;
 
     const bool simulate = has_argument(argc, argv, "--simulate");
@@ -48,27 +42,9 @@ int main(int argc, char** argv) {
 
     QApplication::setWindowIcon(window_icon());
     wall_clock time;
-    message_queue incoming_queue;
-    message_queue outgoing_queue;
-    auto root = std::make_unique<main_window>(ui_context{incoming_queue, outgoing_queue, time, ask});
-    ask.set_parent(root.get());
-
-    std::thread director_thread([&] {
-        directorClass director(director_context{incoming_queue, outgoing_queue, *driver, time, ask});
-        director.run();
-    });
-
-    root->on_close_request = [&] {
-        outgoing_queue.push(queue_message("end_immediately"));
-        ask.shut_down();
-        QApplication::quit();
-    };
-    root->show();
-    root->start_polling();
-    QApplication::exec();
-
-    root.reset();
-    // The process ends once the director has taken end_immediately and returned.
-    director_thread.join();
+    application program(*driver, time, ask);
+    program.start();
+    program.run_event_loop();
+    program.join_director();
     return 0;
 }
