@@ -1,0 +1,73 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "ftdi_driver.h"
+#include "lidar_device.h"
+#include "plain_device.h"
+#include "ultrasonic_device.h"
+
+namespace halvenmark::sim {
+
+// A bus of simulated FTDI devices behind the driver seam. Devices produce their bytes
+// lazily, for the time window the host asks about, on the clock given; nothing runs in the
+// background. A read that waits sleeps on the clock (on the virtual clock that just moves
+// time on). The bus must outlive the devices opened from it.
+//
+//   virtual_clock time;
+//   sim::device_bus bus(time);
+//   auto& sensor = bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
+//   auto device = bus.open_by_serial_number("S1");
+class device_bus final : public ftdi_driver {
+public:
+    explicit device_bus(clock& time) : time_(time) {}
+    ~device_bus() override;
+
+    // Attach a device, plugged in, streaming from now; the reference lives as long as the bus.
+    ultrasonic_device& attach_ultrasonic(ultrasonic_config config);
+    lidar_device& attach_lidar(lidar_config config);
+    plain_device& attach_plain(std::string description, std::string serial);
+
+    // Unplug: the device leaves the device list and calls on its open handle fail with the
+    // I/O error status (4). Plug: it comes back, powered up afresh; it must be opened anew.
+    void unplug(const std::string& serial);
+    void plug(const std::string& serial);
+    // The same at a given clock time (absolute seconds), applied when the host next looks.
+    void schedule_unplug(const std::string& serial, double at);
+    void schedule_plug(const std::string& serial, double at);
+
+    // The device with this serial number, or nullptr.
+    sim_device* find(const std::string& serial);
+
+    // ftdi_driver
+    uint32_t create_device_info_list() override;
+    ftdi_device_info device_info_detail(uint32_t index) override;
+    std::unique_ptr<ftdi_device> open_by_serial_number(const std::string& serial) override;
+
+private:
+    friend class sim_handle;
+
+    template <class D, class... A>
+    D& attach(A&&... args);
+    sim_device& device(const std::string& serial);
+    // Applies the timed plugs and unplugs due by now; the time of the next one still due.
+    void apply_events();
+    double next_event_time() const;
+
+    struct event {
+        std::string serial;
+        bool plug;
+    };
+    clock& time_;
+    mutable std::recursive_mutex mutex_;
+    std::vector<std::unique_ptr<sim_device>> devices_;
+    std::multimap<double, event> events_;
+    std::vector<ftdi_device_info> snapshot_;
+};
+
+}  // namespace halvenmark::sim
