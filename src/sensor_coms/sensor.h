@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock.h"
@@ -23,9 +25,8 @@ struct sensor_context {
 };
 
 // The scan rate list of the lidar, which is also the set of rates the operator may set.
-inline const std::vector<uint32_t> lidar_baud_rates = {9600,   14400,  19200,  38400,  56000,
-                                                       57600,  115200, 128000, 230400, 256000,
-                                                       460800, 512000, 750000, 921600};
+inline const std::vector<uint32_t> lidar_baud_rates = {
+    9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 230400, 256000, 460800, 512000, 750000, 921600};
 
 inline constexpr const char* lidar_part_number = "KD0214";
 
@@ -42,8 +43,13 @@ public:
 
     // --- discovery and connection ---
     std::vector<ftdi_device_info> get_list_of_ftdi_devices();
-    // -1: automatic attempt; 0 and up: a position in list_of_quillaros.
-    bool attempt_connection(int quillaro_index = -1);
+    // -1: automatic attempt; 0 and up: a position in list_of_quillaros. The receive path
+    // calls it for every byte, so an open link costs only the two flag tests here.
+    bool attempt_connection(int quillaro_index = -1) {
+        const bool may_pick_single = std::exchange(first_connection_this_runtime, false);
+        if (connected) return true;
+        return open_chosen_device(may_pick_single, quillaro_index);
+    }
     void disconnect();
     bool reconnect();
 
@@ -101,7 +107,34 @@ public:
     int64_t wiper_trips_rate = 1;
 
 private:
+    // connection
+    bool open_chosen_device(bool may_pick_single, int quillaro_index);
+    std::optional<int> choose_automatically(bool may_pick_single);
+    void open_device(const std::string& serial);
+    void settle_lidar_rate();
+    void close_device();
+    ftdi_device& device();
+    void post(const char* cmd);
+    void post_text(const char* cmd, std::string text);
+
+    // receive path
+    bool take_byte(bool& took);
+    bool frame_line(bool got, uint8_t byte);
+    bool frame_lidar(bool got, uint8_t byte);
+    std::string hand_out();
+    void handle_lost_link(const std::exception& error, std::optional<uint8_t> last_byte);
+
+    // baud scan
+    void tune_for_scan(uint32_t rate, double read_timeout);
+    bool listen_passively(double read_timeout);
+    bool listen_with_trigger();
+    bool take_waiting_bytes(std::vector<uint8_t>& collection);
+    std::optional<uint32_t> scan_rates(const std::vector<uint32_t>& baud_list, double read_timeout,
+                                       uint32_t starting_rate, bool with_trigger);
+    void settle_scan(uint32_t rate);
+
     sensor_context ctx_;
+    bool lidar_ = false;  // part_number is the lidar's; kept apart so framing needs no compare
 };
 
 }  // namespace halvenmark

@@ -1,0 +1,215 @@
+#include "range_reading.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <iostream>
+#include <stdexcept>
+#include <string_view>
+#include <variant>
+
+#include "sensor.h"
+
+namespace halvenmark {
+
+namespace {
+
+// A reading field that cannot be read; the whole reading then takes the failure values.
+struct unreadable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// No line kind reads a token beyond position 10.
+constexpr size_t max_tokens = 11;
+
+// The text cut at every single blank; nothing trimmed, empty tokens kept.
+struct token_list {
+    std::array<std::string_view, max_tokens> at;
+    size_t count = 0;
+
+    explicit token_list(std::string_view text) {
+        size_t start = 0;
+        while (count < max_tokens) {
+            const size_t blank = text.find(' ', start);
+            at[count++] = text.substr(start, blank == std::string_view::npos ? blank : blank - start);
+            if (blank == std::string_view::npos) break;
+            start = blank + 1;
+        }
+    }
+    std::optional<std::string_view> get(size_t index) const {
+        if (index >= count) return std::nullopt;
+        return at[index];
+    }
+};
+
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c >= '\x1c' && c <= '\x1f'); }
+
+// A decimal integer with an optional sign and white space around it.
+int64_t read_integer(std::string_view text) {
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    int64_t value = 0;
+    const char* const end = digits.data() + digits.size();
+    const auto result = std::from_chars(digits.data(), end, value);
+    const bool signed_twice = digits.size() != text.size() && !digits.empty() && digits.front() == '-';
+    if (digits.empty() || result.ec != std::errc() || result.ptr != end || signed_twice)
+        throw unreadable("not a whole number: '" + std::string(text) + "'");
+    return value;
+}
+
+std::string_view without_prefix(std::string_view token) { return token.empty() ? token : token.substr(1); }
+
+// The token's value: the token without its prefix letter, read as a whole number.
+int64_t token_value(const token_list& tokens, size_t index) {
+    const auto token = tokens.get(index);
+    if (!token) throw unreadable("no token " + std::to_string(index));
+    return read_integer(without_prefix(*token));
+}
+
+// Only a token beginning with "T" carries the teach confidence; anything else gives 0.
+int64_t teach_value(const token_list& tokens, size_t index) {
+    const auto token = tokens.get(index);
+    if (!token || token->empty() || token->front() != 'T') return 0;
+    try {
+        return read_integer(without_prefix(*token));
+    } catch (const unreadable&) {
+        return 0;
+    }
+}
+
+number_value times_ratio(int64_t native, const number_value& unit_ratio) {
+    return std::visit([native](auto ratio) -> number_value { return native * ratio; }, unit_ratio);
+}
+
+// The letters the line kinds are told apart by, found in one pass.
+enum letter : unsigned { L = 1, o = 2, k = 4, R = 8, v = 16, r = 32, C = 64, c = 128 };
+
+unsigned letters_in(std::string_view text) {
+    unsigned found = 0;
+    for (const char ch : text) {
+        switch (ch) {
+            case 'L':
+                found |= L;
+                break;
+            case 'o':
+                found |= o;
+                break;
+            case 'k':
+                found |= k;
+                break;
+            case 'R':
+                found |= R;
+                break;
+            case 'v':
+                found |= v;
+                break;
+            case 'r':
+                found |= r;
+                break;
+            case 'C':
+                found |= C;
+                break;
+            case 'c':
+                found |= c;
+                break;
+            default:
+                break;
+        }
+    }
+    return found;
+}
+
+bool has_all(unsigned found, unsigned wanted) { return (found & wanted) == wanted; }
+
+// What a line kind yields, before the unit ratio.
+struct native_fields {
+    int64_t first_range = 0;
+    int64_t first_confidence = 1;
+    int64_t first_strength = 0;
+    std::optional<int64_t> second_range;  // only the two-range line has one
+    int64_t second_confidence = 0;
+    int64_t teach_confidence = 0;
+    int64_t debug_range = -1;
+    number_value temperature = int64_t{-1};
+};
+
+constexpr double room_temperature_kelvin = 293.15;
+
+native_fields read_lidar_text(const token_list& tokens) {
+    const std::string_view digits = without_prefix(*tokens.get(0));
+    const size_t split = std::min<size_t>(4, digits.size());
+    native_fields f;
+    f.first_range = read_integer(digits.substr(0, split));
+    f.first_strength = read_integer(digits.substr(split));
+    return f;
+}
+
+native_fields read_fields(std::string_view text, const token_list& tokens) {
+    const unsigned found = letters_in(text);
+    native_fields f;
+    if (found & L) return read_lidar_text(tokens);
+    if (has_all(found, o | k | R)) {
+        f.first_range = token_value(tokens, 7);
+        f.debug_range = token_value(tokens, 9);
+        f.temperature = static_cast<double>(token_value(tokens, 10)) / 100;
+        f.teach_confidence = teach_value(tokens, 6);
+    } else if (has_all(found, R | v)) {
+        f.first_range = token_value(tokens, 7);
+        f.debug_range = token_value(tokens, 1);
+        f.temperature = room_temperature_kelvin;
+        f.teach_confidence = teach_value(tokens, 6);
+    } else if (found & v) {
+        f.first_range = token_value(tokens, 1);
+        f.debug_range = f.first_range;
+        f.temperature = room_temperature_kelvin;
+        f.teach_confidence = teach_value(tokens, 6);
+    } else if (has_all(found, R | r | C | c)) {
+        f.first_range = token_value(tokens, 0);
+        f.first_confidence = token_value(tokens, 1);
+        f.second_range = token_value(tokens, 2);
+        f.second_confidence = token_value(tokens, 3);
+    } else if (found & R) {
+        f.first_range = token_value(tokens, 0);
+        f.teach_confidence = teach_value(tokens, 1);
+    } else {
+        throw unreadable("Unknown part type");
+    }
+    return f;
+}
+
+}  // namespace
+
+range_reading::range_reading(std::string raw, std::string phase, number_value unit_ratio, std::string part)
+    : raw_data(std::move(raw)), part_number(std::move(part)), test_phase(std::move(phase)) {
+    native_fields f;
+    try {
+        f = read_fields(raw_data, token_list(raw_data));
+    } catch (const unreadable& error) {
+        std::cout << "Failed to parse range reading\n"
+                  << raw_data << '\n'
+                  << error.what() << "\n------------------\n";
+        return;  // the members keep their failure values
+    }
+    raw_range = f.first_range;
+    lr_range = times_ratio(f.first_range, unit_ratio);
+    lr_confidence = f.first_confidence;
+    lr_strength = f.first_strength;
+    if (f.second_range) sr_range = times_ratio(*f.second_range, unit_ratio);
+    sr_confidence = f.second_confidence;
+    teach_confidence = f.teach_confidence;
+    debug_range = f.debug_range;
+    temperature = f.temperature;
+    const bool lidar = part_number == lidar_part_number;
+    if (lr_confidence >= sr_confidence) {
+        best_guess_range = lr_range;
+        if (lidar) best_guess_strength = lr_strength;
+    } else {
+        best_guess_range = sr_range;
+        if (lidar) best_guess_strength = sr_strength;
+    }
+    parsing_succeeded = true;
+}
+
+}  // namespace halvenmark

@@ -1,0 +1,113 @@
+// The receive path: bytes from the device framed into ultrasonic lines or lidar texts.
+#include <iostream>
+
+#include "latin1_text.h"
+#include "lidar_frames.h"
+#include "sensor.h"
+
+namespace halvenmark {
+
+namespace {
+
+// One call takes at most this many bytes plus one, so a flood without a terminator is
+// worked through over several director cycles.
+constexpr int bytes_per_call = 1400;
+
+constexpr uint8_t carriage_return = '\r';
+constexpr uint8_t line_feed = '\n';
+// Envelope lines carry carriage returns inside and end only at a line feed.
+constexpr uint8_t envelope_line_start = 'A';
+
+}  // namespace
+
+std::optional<std::string> sensor::report_range_reading() {
+    if (complete_frame) return hand_out();
+    try {
+        // Bytes known to be waiting: the receive queue only grows while we read, so it is
+        // asked again only once that many have been taken.
+        uint32_t known_waiting = 0;
+        for (int count = 1;; ++count) {
+            bool took = false;
+            const bool go_on = take_byte(took);
+            if (!attempt_connection()) return std::nullopt;
+            if (count > bytes_per_call) break;
+            known_waiting = took && known_waiting > 0 ? known_waiting - 1 : 0;
+            if (known_waiting == 0) known_waiting = device().queue_status();
+            if (known_waiting < 1) break;
+            if (!go_on || complete_frame) break;
+        }
+    } catch (const std::exception& error) {
+        std::cout << "Reading the sensor failed: " << error.what() << std::endl;
+        try {
+            attempt_connection();
+        } catch (const std::exception&) {
+        }
+        return std::nullopt;
+    }
+    if (complete_frame) return hand_out();
+    return std::nullopt;
+}
+
+bool sensor::read_byte() {
+    bool took = false;
+    return take_byte(took);
+}
+
+// `took` tells whether a byte came off the device in the ordinary way.
+bool sensor::take_byte(bool& took) {
+    took = false;
+    if (!attempt_connection()) return true;
+    std::optional<uint8_t> last_byte;
+    try {
+        uint8_t byte = 0;
+        const bool got = device().read(&byte, 1) == 1;
+        if (got) last_byte = byte;
+        took = got;
+        return lidar_ ? frame_lidar(got, byte) : frame_line(got, byte);
+    } catch (const std::exception& error) {
+        took = false;
+        handle_lost_link(error, last_byte);
+        return true;
+    }
+}
+
+bool sensor::frame_line(bool got, uint8_t byte) {
+    if (!got) return false;
+    if (!first_char) first_char = byte;
+    if ((byte == carriage_return && *first_char != envelope_line_start) || byte == line_feed)
+        complete_frame = true;
+    return_string.push_back(static_cast<char>(byte));
+    return true;
+}
+
+// Answers false until a whole frame is in, so a call takes one byte at a time meanwhile.
+bool sensor::frame_lidar(bool got, uint8_t byte) {
+    if (got) byte_buffer.push_back(byte);
+    while (!byte_buffer.empty()) {
+        if (byte_buffer[0] == lidar_frame_header) {
+            if (byte_buffer.size() == 1) return false;
+            if (byte_buffer[1] == lidar_frame_header) {
+                if (byte_buffer.size() < lidar_data_frame_size) return false;
+                const auto distance = static_cast<uint16_t>(byte_buffer[2] | byte_buffer[3] << 8);
+                const auto strength = static_cast<uint16_t>(byte_buffer[4] | byte_buffer[5] << 8);
+                byte_buffer.erase(byte_buffer.begin(), byte_buffer.begin() + lidar_data_frame_size);
+                return_string = lidar_text(distance, strength);
+                complete_frame = true;
+                return true;
+            }
+        }
+        byte_buffer.erase(byte_buffer.begin());
+    }
+    return false;
+}
+
+std::string sensor::hand_out() {
+    first_char.reset();
+    complete_frame = false;
+    // Swapping keeps both buffers' storage, so a steady stream allocates nothing per line.
+    most_recent_raw_reading.swap(return_string);
+    return_string.clear();
+    return latin1_to_utf8(most_recent_raw_reading);
+}
+
+}  // namespace halvenmark

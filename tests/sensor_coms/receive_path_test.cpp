@@ -1,0 +1,160 @@
+// Framing of the receive path on an in-memory device, byte arrivals on the virtual clock.
+#include <gtest/gtest.h>
+
+#include "link_fixture.h"
+#include "memory_device.h"
+
+namespace halvenmark {
+namespace {
+
+using testing::memory_driver;
+using testing::memory_line;
+
+class receive_path : public testing::link_fixture {
+protected:
+    memory_driver driver;
+    std::shared_ptr<memory_line> line;
+    std::unique_ptr<sensor> link;
+
+    void open(const std::string& description) {
+        line = driver.attach(description, "S1", &time);
+        link = std::make_unique<sensor>(false, context(driver));
+        link->baud_scanned = true;  // a lidar here talks at the rate its scan found earlier
+        ASSERT_TRUE(link->attempt_connection(0));
+        posted();
+    }
+    void open_ultrasonic() { open("KD0161 Quillaro"); }
+    void open_lidar() { open("KD0214 Quillaro"); }
+};
+
+TEST_F(receive_path, line_in_one_piece_keeps_its_carriage_return_and_a_line_feed_follows_alone) {
+    open_ultrasonic();
+    line->queue("R1234\r\n");
+    EXPECT_EQ(link->report_range_reading(), "R1234\r");
+    EXPECT_EQ(link->most_recent_raw_reading, "R1234\r");
+    EXPECT_EQ(link->report_range_reading(), "\n");
+    EXPECT_EQ(link->report_range_reading(), std::nullopt);
+}
+
+TEST_F(receive_path, envelope_line_ends_only_at_its_line_feed) {
+    open_ultrasonic();
+    line->queue("A01\r02\r03\nR5\r");
+    EXPECT_EQ(link->report_range_reading(), "A01\r02\r03\n");
+    EXPECT_EQ(link->report_range_reading(), "R5\r");
+}
+
+TEST_F(receive_path, line_split_over_two_calls_is_handed_out_whole) {
+    open_ultrasonic();
+    const double start = time.now();
+    line->queue_at("R12", start);
+    line->queue_at("34\r", start + 0.1);
+    EXPECT_EQ(link->report_range_reading(), std::nullopt);
+    EXPECT_EQ(link->return_string, "R12");
+    EXPECT_EQ(link->first_char, uint8_t{'R'});
+    time.sleep(0.1);
+    EXPECT_EQ(link->report_range_reading(), "R1234\r");
+    EXPECT_EQ(link->first_char, std::nullopt);
+}
+
+TEST_F(receive_path, a_call_takes_at_most_1401_bytes) {
+    open_ultrasonic();
+    line->queue(std::string(2000, 'x') + "\r");
+    EXPECT_EQ(link->report_range_reading(), std::nullopt);
+    EXPECT_EQ(line->taken, 1401u);
+    EXPECT_EQ(link->report_range_reading(), std::string(2000, 'x') + "\r");
+}
+
+TEST_F(receive_path, nothing_waiting_costs_one_read_timeout) {
+    open_ultrasonic();
+    const double start = time.now();
+    EXPECT_EQ(link->report_range_reading(), std::nullopt);
+    EXPECT_NEAR(time.now() - start, 0.005, 1e-6);
+}
+
+TEST_F(receive_path, high_bytes_are_decoded_as_latin1) {
+    open_ultrasonic();
+    line->queue("R\xB5\r");
+    EXPECT_EQ(link->report_range_reading(), "R\xC2\xB5\r");
+    EXPECT_EQ(link->most_recent_raw_reading, "R\xB5\r");
+}
+
+TEST_F(receive_path, lidar_hunts_for_the_header_and_ignores_the_checksum) {
+    open_lidar();
+    // noise, a lone 0x59, then frames with a good and a bad checksum
+    const char stream[] =
+        "\x01\x59\x02\x59\x59\x7B\x00\xC7\x11\x00\x00\x05"
+        "\x59\x59\x7B\x00\xFF\xFF\x00\x00\x00";
+    line->queue(std::string(stream, sizeof stream));  // the closing NUL is a byte of noise
+    std::optional<std::string> text;
+    for (int cycle = 0; cycle < 20 && !text; ++cycle) text = link->report_range_reading();
+    EXPECT_EQ(text, "L01234551");
+    text.reset();
+    for (int cycle = 0; cycle < 20 && !text; ++cycle) text = link->report_range_reading();
+    EXPECT_EQ(text, "L012365535");
+    EXPECT_EQ(line->taken, sizeof stream - 1);  // the frame ends the call
+}
+
+TEST_F(receive_path, lidar_takes_one_byte_per_call_while_a_frame_is_incomplete) {
+    open_lidar();
+    line->queue(std::string("\x59\x59\x7B\x00\xC7\x11\x00\x00\x05", 9));
+    for (int call = 1; call < 9; ++call) {
+        EXPECT_EQ(link->report_range_reading(), std::nullopt);
+        EXPECT_EQ(line->taken, static_cast<size_t>(call));
+    }
+    EXPECT_EQ(link->report_range_reading(), "L01234551");
+}
+
+TEST_F(receive_path, lost_read_after_r12_with_yes_continues_the_same_line) {
+    open_ultrasonic();
+    line->queue("R12");
+    EXPECT_EQ(link->report_range_reading(), std::nullopt);
+    line->failing_reads = 1;
+    line->queue("34\r");
+    ask.yes_no_answers = {true};
+    EXPECT_EQ(link->report_range_reading(), "R1234\r");
+    ASSERT_EQ(ask.log().size(), 1u);
+    EXPECT_EQ(ask.log()[0].kind, "yes_no");
+    EXPECT_EQ(ask.log()[0].title, "ERROR");
+    EXPECT_EQ(
+        ask.log()[0].text,
+        "The sensor was disconnected. \n Would you like to retry?\nR12\n?\nFT_Read failed: I/O error (4)");
+    EXPECT_EQ(posted_kinds(), (std::vector<std::string>{"not_lidar", "add_log_msg:Connected!\n"}));
+    EXPECT_TRUE(link->connected);
+    EXPECT_EQ(line->opens, 2);
+}
+
+TEST_F(receive_path, lost_read_with_no_leaves_the_link_closed) {
+    open_ultrasonic();
+    line->queue("R12");
+    EXPECT_EQ(link->report_range_reading(), std::nullopt);
+    line->failing_reads = 1;
+    line->queue("34\r");
+    EXPECT_EQ(link->report_range_reading(), std::nullopt);
+    EXPECT_FALSE(link->connected);
+    EXPECT_EQ(link->return_string, "R12");
+    EXPECT_EQ(link->report_range_reading(), std::nullopt);
+    EXPECT_EQ(ask.log().size(), 1u);
+    EXPECT_EQ(line->opens, 1);
+}
+
+TEST_F(receive_path, failed_reconnection_is_told_once) {
+    open_ultrasonic();
+    line->present = false;
+    ask.yes_no_answers = {true};
+    EXPECT_EQ(link->report_range_reading(), std::nullopt);
+    ASSERT_EQ(ask.errors().size(), 1u);
+    EXPECT_EQ(ask.errors()[0].text, "Reconnection failed. Please check the sensor and try again.");
+    EXPECT_FALSE(link->connected);
+}
+
+TEST_F(receive_path, cleared_software_buffers_start_the_next_line_afresh) {
+    open_ultrasonic();
+    line->queue("A12");
+    EXPECT_EQ(link->report_range_reading(), std::nullopt);
+    link->clear_software_buffers();
+    line->queue("R7\r");
+    EXPECT_EQ(link->report_range_reading(), "R7\r");
+}
+
+}  // namespace
+}  // namespace halvenmark
