@@ -1,0 +1,40 @@
+#include "element_checkbox.h"
+
+#include <iostream>
+
+namespace halvenmark::UIElements {
+
+checkbox::checkbox(QWidget* master, const checkbox_options& o)
+    : QFrame(master), widget(new QCheckBox(this)), row(o.row), column(o.column), ipadx_(o.ipadx) {
+    widget->setText(QString::fromStdString(o.text));
+    widget->setFont(kit_font(o.family, o.fontsize, o.weight));
+    widget->setAccessibleName(QString::fromStdString(o.text));
+    apply_color();
+    // clicked() comes only from the operator (mouse or keyboard), never from setChecked().
+    if (o.command)
+        QObject::connect(widget, &QCheckBox::clicked, widget, [command = o.command] { command(); });
+    // The box and caption keep their natural size and sit by `anchor` inside a frame of the
+    // given size in characters, as a check box of that width shows them.
+    auto* layout = frame_layout(this, o.padx, 0);
+    layout->addWidget(widget, 0, anchor_alignment(o.anchor));
+    setMinimumSize(character_width(widget->font(), o.width) + o.padx.before + o.padx.after + 2 * o.ipadx,
+                   line_height(widget->font(), o.height));
+    place_on_grid(master, this, {o.row, o.column, o.rowspan, o.columnspan, o.sticky, o.padx, 0});
+}
+
+bool checkbox::get_value() const { return widget->isChecked(); }
+
+void checkbox::set_state(bool ticked) { widget->setChecked(ticked); }
+
+void checkbox::set_color(const std::string& value) {
+    std::cout << "Setting color" << std::endl;
+    bg_ = value;
+    apply_color();
+}
+
+void checkbox::apply_color() {
+    widget->setStyleSheet(
+        QString("QCheckBox { background-color: %1; padding: 0px %2px; }").arg(css_color(bg_)).arg(ipadx_));
+}
+
+}  // namespace halvenmark::UIElements

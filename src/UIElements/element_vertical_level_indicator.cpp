@@ -1,0 +1,92 @@
+#include "element_vertical_level_indicator.h"
+
+#include <QPainter>
+
+namespace halvenmark::UIElements {
+
+namespace {
+
+constexpr const char* below_scale_warning = "\\/ \\/ \\/ \\/";
+constexpr const char* above_zero_warning = "/\\ /\\ /\\ /\\";
+// The warning's centre lies this far inside the edge it warns at.
+constexpr double warning_inset = 17;
+
+// The drawing area: paints what the indicator last computed.
+class level_canvas : public QWidget {
+public:
+    level_canvas(QWidget* parent, const std::optional<level_drawing>& drawn, int width, int height)
+        : QWidget(parent), drawn_(drawn), hint_(width, height) {
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        setPalette(palette);
+        setMinimumWidth(width);
+    }
+
+    QSize sizeHint() const override { return hint_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!drawn_) return;
+        QPainter painter(this);
+        const QColor colour = kit_color(drawn_->color);
+        painter.setPen(QPen(colour, 1));
+        painter.setBrush(colour);
+        painter.drawRect(QRectF(0, drawn_->bar_top, hint_.width(), drawn_->height - drawn_->bar_top));
+        if (drawn_->warning.empty()) return;
+        painter.setPen(Qt::red);
+        painter.setFont(QFont("Helvetica", 15, QFont::Bold));
+        const QString text = QString::fromStdString(drawn_->warning);
+        const QRectF box(0, drawn_->warning_center_y - 20, hint_.width(), 40);
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+
+private:
+    const std::optional<level_drawing>& drawn_;
+    QSize hint_;
+};
+
+}  // namespace
+
+vertical_level_indicator::vertical_level_indicator(QWidget* master, const vertical_level_indicator_options& o)
+    : QFrame(master),
+      color(o.color),
+      width(o.width),
+      height(o.height),
+      row(o.row),
+      column(o.column),
+      widget(new level_canvas(this, drawn, o.width, o.height)) {
+    // The black ring around the drawing area, inside the grid margins.
+    auto* ring = new QFrame(this);
+    ring->setFrameStyle(QFrame::Box | QFrame::Plain);
+    ring->setLineWidth(2);
+    frame_layout(ring, 0, 0)->addWidget(widget);
+    frame_layout(this, {10, 10}, 0)->addWidget(ring);
+    place_on_grid(master, this, {o.row, o.column, o.rowspan, o.columnspan, o.sticky, {10, 10}, 0});
+}
+
+level_drawing vertical_level_indicator::draw_for(double value, double scale, double h,
+                                                 const std::string& color) {
+    level_drawing d;
+    d.height = h;
+    d.bar_top = value / scale * h;
+    d.color = color;
+    if (d.bar_top > h) {
+        d.bar_top = h;
+        d.warning = below_scale_warning;
+        d.warning_center_y = h - warning_inset;
+    }
+    if (d.bar_top < 0) {
+        d.bar_top = 0;
+        d.warning = above_zero_warning;
+        d.warning_center_y = warning_inset;
+    }
+    return d;
+}
+
+void vertical_level_indicator::set_range(double value) {
+    drawn = draw_for(value, scale_factor, widget->height(), color);
+    widget->update();
+}
+
+}  // namespace halvenmark::UIElements

@@ -1,1 +1,0 @@
-// The widget kit grows here.

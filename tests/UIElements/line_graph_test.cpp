@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <QtCharts/QLegendMarker>
+#include <functional>
+
+#include "element_line_graph.h"
+
+namespace halvenmark::UIElements {
+namespace {
+
+// What one frame step shows.
+struct shown {
+    qsizetype primary_points;
+    qsizetype secondary_points;
+    bool legend;
+    bool right_axis;
+};
+
+shown after_frame(line_graph& graph) {
+    graph.update_plot();
+    return {graph.line->count(), graph.line2->count(), graph.legend_shown(), graph.y_axis2->isVisible()};
+}
+
+TEST(line_graph, new_graph_shows_the_placeholder_point) {
+    QWidget host;
+    line_graph graph(&host);
+    graph.ani->stop();
+    ASSERT_EQ(graph.line->count(), 1);
+    EXPECT_EQ(graph.line->at(0), QPointF(0, 0));
+    EXPECT_EQ(graph.y_axis->min(), 0);
+    EXPECT_EQ(graph.y_axis->max(), 10);
+    EXPECT_EQ(graph.x_axis->min(), -1);
+    EXPECT_EQ(graph.x_axis->max(), 1);
+    EXPECT_FALSE(graph.legend_shown());
+    EXPECT_EQ(graph.ani->interval(), 300);
+}
+
+TEST(line_graph, frame_step_table) {
+    const struct {
+        const char* name;
+        std::function<void(line_graph&)> act;
+        shown expected;
+        std::function<void(line_graph&)> check;
+    } cases[] = {
+        {"first point clears the placeholder",
+         [](line_graph& g) { g.add_point(5, 1); },
+         {1, 0, false, false},
+         [](line_graph& g) { EXPECT_EQ(g.line->at(0), QPointF(1, 5)); }},
+        {"1001 points keep the newest 1000",
+         [](line_graph& g) {
+             for (int i = 1; i <= 1001; ++i) g.add_point(i * 2, i);
+         },
+         {1000, 0, false, false},
+         [](line_graph& g) {
+             EXPECT_EQ(g.line->at(0), QPointF(2, 4));
+             EXPECT_EQ(g.series.xdata.size(), 1000u);
+         }},
+        {"unequal new_dataset shows no line",
+         [](line_graph& g) {
+             g.new_dataset({1, 2, 3}, {0, 1});
+         },
+         {0, 0, false, false},
+         [](line_graph& g) { EXPECT_EQ(g.y_axis->max(), 1); }},
+        {"primary new_dataset empties the secondary series",
+         [](line_graph& g) {
+             g.enable_second_dataset();
+             g.add_point(400, 1, true);
+             g.update_plot();
+             g.new_dataset({10, 20}, {0, 1});
+         },
+         {2, 0, true, false},
+         [](line_graph& g) { EXPECT_TRUE(g.series.xdata2.empty()); }},
+        {"secondary new_dataset leaves the primary series",
+         [](line_graph& g) {
+             g.enable_second_dataset();
+             g.add_point(7, 1);
+             g.update_plot();
+             g.new_dataset({300, 500}, {1, 2}, true);
+         },
+         {1, 2, true, true},
+         [](line_graph& g) {
+             EXPECT_EQ(g.y_axis2->min(), 200);
+             EXPECT_EQ(g.y_axis2->max(), 600);
+         }},
+        {"enabled but empty secondary still gets both legend entries",
+         [](line_graph& g) {
+             g.clear_data();
+             g.enable_second_dataset();
+             g.add_point(1500, 1);
+         },
+         {1, 0, true, false},
+         [](line_graph& g) {
+             EXPECT_FALSE(g.line2->isVisible());
+             EXPECT_TRUE(g.figure->legend()->markers(g.line).front()->isVisible());
+             EXPECT_TRUE(g.figure->legend()->markers(g.line2).front()->isVisible());
+             EXPECT_FALSE(g.figure->legend()->markers(g.vertical_bar).front()->isVisible());
+             EXPECT_EQ(g.line->name(), "Range");
+             EXPECT_EQ(g.line2->name(), "Brightness");
+         }},
+        {"points added while disabled appear on enable",
+         [](line_graph& g) {
+             g.add_point(1500, 1);
+             g.add_point(456, 1, true);
+             g.update_plot();
+             EXPECT_EQ(g.line2->count(), 0);
+             EXPECT_EQ(g.series.new_data2.size(), 1u);
+             g.enable_second_dataset();
+         },
+         {1, 1, true, true},
+         [](line_graph& g) { EXPECT_EQ(g.y_axis2->max(), 556); }},
+        {"clear_data drops the waiting secondary points",
+         [](line_graph& g) {
+             g.add_point(456, 1, true);
+             g.clear_data();
+             g.enable_second_dataset();
+         },
+         {0, 0, true, false},
+         nullptr},
+        {"disabling hides the secondary line and the legend",
+         [](line_graph& g) {
+             g.enable_second_dataset();
+             g.add_point(456, 1, true);
+             g.update_plot();
+             g.disable_second_dataset();
+         },
+         {0, 0, false, false},
+         [](line_graph& g) { EXPECT_EQ(g.line->name(), ""); }},
+        {"marker spans the primary y range at vertical_bar_x",
+         [](line_graph& g) {
+             g.new_dataset({100, 300, 200}, {0, 1, 2});
+             g.vertical_bar_x = 1.5;
+         },
+         {3, 0, false, false},
+         [](line_graph& g) {
+             EXPECT_EQ(g.vertical_bar->at(0), QPointF(1.5, 80));
+             EXPECT_EQ(g.vertical_bar->at(1), QPointF(1.5, 320));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        line_graph graph(&host);
+        graph.ani->stop();
+        c.act(graph);
+        const shown s = after_frame(graph);
+        EXPECT_EQ(s.primary_points, c.expected.primary_points);
+        EXPECT_EQ(s.secondary_points, c.expected.secondary_points);
+        EXPECT_EQ(s.legend, c.expected.legend);
+        EXPECT_EQ(s.right_axis, c.expected.right_axis);
+        if (c.check) c.check(graph);
+    }
+}
+
+TEST(line_graph, keeps_its_own_copy_of_a_new_dataset) {
+    QWidget host;
+    line_graph graph(&host);
+    std::vector<double> y{1, 2}, x{0, 1};
+    graph.new_dataset(y, x);
+    y.push_back(3);
+    x[0] = 50;
+    graph.update_plot();
+    EXPECT_EQ(graph.line->count(), 2);
+    EXPECT_EQ(graph.line->at(0), QPointF(0, 1));
+}
+
+TEST(line_graph, captions_follow_the_caller_at_the_next_frame) {
+    QWidget host;
+    line_graph graph(&host);
+    graph.x_axis_text = "Number of Range Readings";
+    EXPECT_EQ(graph.x_axis->titleText(), "X Axis");
+    graph.update_plot();
+    EXPECT_EQ(graph.x_axis->titleText(), "Number of Range Readings");
+    EXPECT_EQ(graph.y_axis->titleText(), "Range");
+    EXPECT_EQ(graph.y_axis2->titleText(), "Brightness");
+    EXPECT_EQ(graph.x_axis->titleFont().pointSize(), 13);
+}
+
+TEST(line_graph, idle_frames_draw_nothing) {
+    QWidget host;
+    line_graph graph(&host);
+    graph.ani->stop();
+    graph.add_point(10, 1);
+    graph.update_plot();
+    const int drawn = graph.frames_drawn();
+    graph.vertical_bar_x = -10;  // the value it already has
+    graph.update_plot();
+    graph.update_plot();
+    EXPECT_EQ(graph.frames_drawn(), drawn);
+    graph.add_point(11, 2);
+    graph.update_plot();
+    EXPECT_EQ(graph.frames_drawn(), drawn + 1);
+    graph.vertical_bar_x = 3;
+    graph.update_plot();
+    EXPECT_EQ(graph.frames_drawn(), drawn + 2);
+    graph.enable_second_dataset();
+    graph.update_plot();
+    EXPECT_EQ(graph.frames_drawn(), drawn + 3);
+}
+
+}  // namespace
+}  // namespace halvenmark::UIElements

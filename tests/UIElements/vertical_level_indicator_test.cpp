@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include "element_vertical_level_indicator.h"
+
+namespace halvenmark::UIElements {
+namespace {
+
+const std::string down_arrows = "\\/ \\/ \\/ \\/";
+const std::string up_arrows = "/\\ /\\ /\\ /\\";
+
+TEST(vertical_level_indicator, examples_at_height_480_and_scale_300) {
+    const struct {
+        double value;
+        double bar_top;
+        std::string warning;
+        double warning_center_y;
+    } cases[] = {
+        {0, 0, "", 0},          {150, 240, "", 0}, {300, 480, "", 0}, {350, 480, down_arrows, 463},
+        {-2, 0, up_arrows, 17},
+    };
+    QWidget host;
+    vertical_level_indicator indicator(&host, {.width = 155, .color = "#559656"});
+    indicator.widget->resize(155, 480);
+    indicator.scale_factor = 300;
+    EXPECT_FALSE(indicator.drawn);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        indicator.set_range(c.value);
+        ASSERT_TRUE(indicator.drawn);
+        EXPECT_DOUBLE_EQ(indicator.drawn->height, 480);
+        EXPECT_DOUBLE_EQ(indicator.drawn->bar_top, c.bar_top);
+        EXPECT_EQ(indicator.drawn->warning, c.warning);
+        if (!c.warning.empty()) {
+            EXPECT_DOUBLE_EQ(indicator.drawn->warning_center_y, c.warning_center_y);
+        }
+    }
+}
+
+TEST(vertical_level_indicator, draws_the_bar_below_its_top_in_its_colour) {
+    QWidget host;
+    vertical_level_indicator indicator(&host, {.width = 155, .color = "#559656"});
+    indicator.widget->resize(155, 480);
+    indicator.scale_factor = 300;
+    indicator.set_range(150);
+    const QImage picture = indicator.widget->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(77, 100), QColor(Qt::white));
+    EXPECT_EQ(picture.pixelColor(77, 400), QColor("#559656"));
+}
+
+TEST(vertical_level_indicator, colour_and_height_apply_at_the_next_call) {
+    QWidget host;
+    vertical_level_indicator indicator(&host, {.width = 155, .color = "#559656"});
+    indicator.widget->resize(155, 480);
+    indicator.scale_factor = 300;
+    indicator.set_range(150);
+    indicator.color = "purple";
+    EXPECT_EQ(indicator.drawn->color, "#559656");
+    indicator.widget->resize(155, 300);
+    indicator.set_range(150);
+    EXPECT_EQ(indicator.drawn->color, "purple");
+    EXPECT_DOUBLE_EQ(indicator.drawn->bar_top, 150);  // half of the new height
+}
+
+TEST(vertical_level_indicator, value_equal_to_the_scale_is_empty_without_warning_and_just_above_warns) {
+    QWidget host;
+    vertical_level_indicator indicator(&host);
+    indicator.widget->resize(100, 480);
+    indicator.scale_factor = 16500;
+    indicator.set_range(16500);
+    EXPECT_EQ(indicator.drawn->warning, "");
+    indicator.set_range(16500.01);
+    EXPECT_EQ(indicator.drawn->warning, down_arrows);
+}
+
+}  // namespace
+}  // namespace halvenmark::UIElements
