@@ -86,38 +86,22 @@ number_value times_ratio(int64_t native, const number_value& unit_ratio) {
 // The letters the line kinds are told apart by, found in one pass.
 enum letter : unsigned { L = 1, o = 2, k = 4, R = 8, v = 16, r = 32, C = 64, c = 128 };
 
+constexpr std::array<uint8_t, 256> letter_table = [] {
+    std::array<uint8_t, 256> table{};
+    table['L'] = L;
+    table['o'] = o;
+    table['k'] = k;
+    table['R'] = R;
+    table['v'] = v;
+    table['r'] = r;
+    table['C'] = C;
+    table['c'] = c;
+    return table;
+}();
+
 unsigned letters_in(std::string_view text) {
     unsigned found = 0;
-    for (const char ch : text) {
-        switch (ch) {
-            case 'L':
-                found |= L;
-                break;
-            case 'o':
-                found |= o;
-                break;
-            case 'k':
-                found |= k;
-                break;
-            case 'R':
-                found |= R;
-                break;
-            case 'v':
-                found |= v;
-                break;
-            case 'r':
-                found |= r;
-                break;
-            case 'C':
-                found |= C;
-                break;
-            case 'c':
-                found |= c;
-                break;
-            default:
-                break;
-        }
-    }
+    for (const char ch : text) found |= letter_table[static_cast<unsigned char>(ch)];
     return found;
 }
 

@@ -113,7 +113,12 @@ private:
     void open_device(const std::string& serial);
     void settle_lidar_rate();
     void close_device();
-    ftdi_device& device();
+    // The open device; throws when none is open.
+    ftdi_device& device() {
+        if (!ser) throw_no_device();
+        return *ser;
+    }
+    [[noreturn]] static void throw_no_device();
     void post(const char* cmd);
     void post_text(const char* cmd, std::string text);
 

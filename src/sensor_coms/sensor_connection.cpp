@@ -159,10 +159,7 @@ void sensor::close_device() {
     ser.reset();
 }
 
-ftdi_device& sensor::device() {
-    if (!ser) throw std::runtime_error("no device is open");
-    return *ser;
-}
+void sensor::throw_no_device() { throw std::runtime_error("no device is open"); }
 
 void sensor::post(const char* cmd) { ctx_.outgoing_queue.push(queue_message(cmd)); }
 

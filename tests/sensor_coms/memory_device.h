@@ -21,7 +21,7 @@ struct memory_line {
     std::string incoming;
     std::vector<double> arrival;  // per byte of `incoming`; empty: all there at once
     size_t taken = 0;
-    bool repeat = false;  // start `incoming` over when it is used up (benchmark)
+    bool repeat = false;  // an endless stream: `incoming` over and over, always waiting
     std::string written;
     int failing_reads = 0;  // the next reads that fail with an I/O error
     bool present = true;    // false: not in the device list and cannot be opened
@@ -57,7 +57,13 @@ struct memory_line {
         time->sleep(until - time->now());
     }
     size_t take(uint8_t* out, size_t wanted) {
-        if (repeat && taken == incoming.size()) taken = 0;
+        if (repeat) {
+            for (size_t i = 0; i < wanted; ++i) {
+                if (taken == incoming.size()) taken = 0;
+                out[i] = static_cast<uint8_t>(incoming[taken++]);
+            }
+            return wanted;
+        }
         size_t n = std::min(readable(), wanted);
         if (n < wanted) {
             wait_for(wanted);
@@ -105,7 +111,7 @@ public:
     ftdi_status status() override { return {queue_status(), 0, 0}; }
     void purge(uint32_t) override {
         check("FT_Purge");
-        line_->taken = line_->incoming.size();
+        if (!line_->repeat) line_->taken = line_->incoming.size();
     }
     void close() override {
         check("FT_Close");
