@@ -14,7 +14,8 @@ namespace {
 using namespace halvenmark;
 
 constexpr double link_bytes_per_second = 921600 / 10.0;  // 10 bits per byte on the wire
-constexpr int lines_per_run = 5'000'000;
+constexpr int lines_per_run = 2'000'000;
+constexpr int runs = 5;
 
 // Range lines as a commandable sensor streams them, with varying ranges and confidences.
 std::string recorded_stream() {
@@ -50,12 +51,17 @@ void print(const char* name, const figures& f) {
                 bytes_per_second / 1e6, lines_per_second / 1e6, bytes_per_second / link_bytes_per_second);
 }
 
+// The best of a few runs, so that other work on the machine disturbs the figure less.
 template <class Body>
 figures timed(double bytes_per_line, Body body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return {elapsed.count(), bytes_per_line * lines_per_run, lines_per_run};
+    double best = 0;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        if (run == 0 || elapsed.count() < best) best = elapsed.count();
+    }
+    return {best, bytes_per_line * lines_per_run, lines_per_run};
 }
 
 }  // namespace
@@ -111,8 +117,10 @@ int main() {
         }
     });
 
-    std::printf("%d lines of %.1f bytes on average; a 921600-baud line carries %.0f bytes/s = %.0f lines/s\n",
-                lines_per_run, bytes_per_line, link_bytes_per_second, link_bytes_per_second / bytes_per_line);
+    std::printf(
+        "best of %d runs of %d lines of %.1f bytes on average; a 921600-baud line carries %.0f bytes/s = "
+        "%.0f lines/s\n",
+        runs, lines_per_run, bytes_per_line, link_bytes_per_second, link_bytes_per_second / bytes_per_line);
     print("bare framer, one read per byte", floor);
     print("report_range_reading", receive);
     print("range_reading", parse);

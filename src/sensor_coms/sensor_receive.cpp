@@ -48,6 +48,16 @@ std::optional<std::string> sensor::report_range_reading() {
     return std::nullopt;
 }
 
+// Inline: it runs for every byte of an ultrasonic sensor.
+inline bool sensor::frame_line(bool got, uint8_t byte) {
+    if (!got) return false;
+    if (!first_char) first_char = byte;
+    if ((byte == carriage_return && *first_char != envelope_line_start) || byte == line_feed)
+        complete_frame = true;
+    return_string.push_back(static_cast<char>(byte));
+    return true;
+}
+
 bool sensor::read_byte() {
     bool took = false;
     return take_byte(took);
@@ -69,15 +79,6 @@ bool sensor::take_byte(bool& took) {
         handle_lost_link(error, last_byte);
         return true;
     }
-}
-
-bool sensor::frame_line(bool got, uint8_t byte) {
-    if (!got) return false;
-    if (!first_char) first_char = byte;
-    if ((byte == carriage_return && *first_char != envelope_line_start) || byte == line_feed)
-        complete_frame = true;
-    return_string.push_back(static_cast<char>(byte));
-    return true;
 }
 
 // Answers false until a whole frame is in, so a call takes one byte at a time meanwhile.
