@@ -12,12 +12,12 @@ namespace halvenmark::sim {
 
 struct lidar_config {
     std::string serial = "KD214SIM";
-    std::string description;  // empty: "KD0214 Quillaro"
+    std::string description{};  // empty: "KD0214 Quillaro"
     uint32_t baud = 115200;
     uint32_t frame_rate = 100;  // frames per second; 0 sends only when triggered
     bool trigger_only = false;  // the same as frame_rate 0
     uint16_t distance_cm = 123;
-    std::optional<target_path> target;  // when set, the distance follows it (mm, rounded to cm)
+    std::optional<target_path> target{};  // when set, the distance follows it (mm, rounded to cm)
     uint16_t strength = 4567;
     int temperature_c = 25;
     bool never_answer = false;

@@ -41,6 +41,7 @@ public:
     void schedule_unplug(const std::string& serial, double at);
     void schedule_plug(const std::string& serial, double at);
 
+    double now() const { return time_.now(); }
     // The device with this serial number, or nullptr.
     sim_device* find(const std::string& serial);
 

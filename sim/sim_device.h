@@ -85,6 +85,8 @@ protected:
     // The host is listening and the device is allowed to talk.
     bool delivering() const { return open_ && !silent_; }
     bool never_answer() const { return never_answer_; }
+    // When the transmitter has sent everything handed to it so far.
+    double transmitter_free_at() const { return line_.free_at(); }
     // Puts `bytes` on the wire at `t` (after what is already being sent); nothing while
     // the device is not delivering.
     void emit(double t, std::string_view bytes);
@@ -107,7 +109,7 @@ private:
     void host_close(double t);
     void host_write_bytes(double t, const uint8_t* data, size_t count);
     void log_call(double t, std::string call, std::vector<uint32_t> values);
-    void unplug();
+    void unplug(double t);
     void plug(double t);
 
     clock& time_;

@@ -13,8 +13,8 @@ namespace halvenmark::sim {
 struct ultrasonic_config {
     std::string part_number = "KD0161";
     std::string serial = "KD161SIM";
-    std::string description;       // empty: "<part number> Quillaro"
-    std::optional<uint32_t> baud;  // empty: the model's rate
+    std::string description{};       // empty: "<part number> Quillaro"
+    std::optional<uint32_t> baud{};  // empty: the model's rate
     double lines_per_second = 10;
     target_path target = target_path::fixed(1500);
     int teach_confidence = 80;    // the " T" token of commandable models

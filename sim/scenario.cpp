@@ -1,0 +1,215 @@
+#include "scenario.h"
+
+#include <fstream>
+#include <functional>
+#include <set>
+
+namespace halvenmark::sim {
+
+using nlohmann::json;
+
+namespace {
+
+// Reads the fields of one object of the scenario, naming where it is when something is wrong.
+class fields {
+public:
+    fields(const json& object, std::string where, std::set<std::string> allowed)
+        : object_(object), where_(std::move(where)) {
+        if (!object.is_object()) fail("is not an object");
+        for (const auto& [key, value] : object.items())
+            if (!allowed.contains(key)) fail("has an unknown field \"" + key + "\"");
+    }
+
+    [[noreturn]] void fail(const std::string& why) const { throw scenario_error(where_ + " " + why); }
+    bool has(const std::string& key) const { return object_.contains(key); }
+    const std::string& where() const { return where_; }
+    const json& at(const std::string& key) const { return object_.at(key); }
+
+    template <class T>
+    T get(const std::string& key, T fallback) const {
+        if (!has(key)) return fallback;
+        try {
+            return object_.at(key).get<T>();
+        } catch (const json::exception&) {
+            fail("has a field \"" + key + "\" of the wrong type");
+        }
+    }
+
+    std::string text(const std::string& key) const {
+        if (!has(key)) fail("lacks the field \"" + key + "\"");
+        return get<std::string>(key, "");
+    }
+
+    double positive(const std::string& key, double fallback) const {
+        const double value = get<double>(key, fallback);
+        if (!(value > 0)) fail("has a field \"" + key + "\" that is not above 0");
+        return value;
+    }
+
+private:
+    const json& object_;
+    std::string where_;
+};
+
+target_path read_target(const json& object, const std::string& where) {
+    fields target(object, where, {"fixed_mm", "tank", "script"});
+    if (target.has("fixed_mm")) return target_path::fixed(target.get<double>("fixed_mm", 0));
+    if (target.has("tank")) {
+        fields tank(target.at("tank"), where + ".tank",
+                    {"empty_mm", "full_mm", "period_s", "noise_mm", "seed"});
+        return target_path::tank(tank.get<double>("empty_mm", 3000), tank.get<double>("full_mm", 600),
+                                 tank.positive("period_s", 240), tank.get<double>("noise_mm", 2),
+                                 tank.get<uint32_t>("seed", 1));
+    }
+    if (target.has("script")) {
+        const json& steps = target.at("script");
+        if (!steps.is_array() || steps.empty()) target.fail("has a \"script\" that is not a list of steps");
+        std::vector<std::pair<double, double>> path;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            fields step(steps[i], where + ".script[" + std::to_string(i) + "]", {"at_s", "mm"});
+            path.emplace_back(step.get<double>("at_s", 0), step.get<double>("mm", 0));
+        }
+        return target_path::script(std::move(path));
+    }
+    target.fail("names none of \"fixed_mm\", \"tank\", \"script\"");
+}
+
+using attacher = std::function<void(device_bus&)>;
+
+attacher read_ultrasonic(const fields& device) {
+    ultrasonic_config config;
+    config.part_number = device.text("part_number");
+    config.serial = device.text("serial");
+    config.description = device.get<std::string>("description", "");
+    if (device.has("baud")) config.baud = static_cast<uint32_t>(device.positive("baud", 9600));
+    config.lines_per_second = device.get<double>("lines_per_second", config.lines_per_second);
+    if (device.has("target")) config.target = read_target(device.at("target"), device.where() + ".target");
+    config.teach_confidence = device.get<int>("teach_confidence", config.teach_confidence);
+    config.command_delay = device.get<double>("command_delay_s", config.command_delay);
+    config.teach_delay = device.get<double>("teach_delay_s", config.teach_delay);
+    config.never_answer = device.get<bool>("never_answer", false);
+    config.silent = device.get<bool>("silent", false);
+    config.envelope_samples = device.get<int>("envelope_samples", config.envelope_samples);
+    config.temperature_k = device.get<double>("temperature_k", config.temperature_k);
+    return [config](device_bus& bus) { bus.attach_ultrasonic(config); };
+}
+
+attacher read_lidar(const fields& device) {
+    lidar_config config;
+    config.serial = device.text("serial");
+    config.description = device.get<std::string>("description", "");
+    config.baud = static_cast<uint32_t>(device.positive("baud", config.baud));
+    config.frame_rate = device.get<uint32_t>("frame_rate", config.frame_rate);
+    config.trigger_only = device.get<bool>("trigger_only", false);
+    config.distance_cm = device.get<uint16_t>("distance_cm", config.distance_cm);
+    if (device.has("target")) config.target = read_target(device.at("target"), device.where() + ".target");
+    config.strength = device.get<uint16_t>("strength", config.strength);
+    config.temperature_c = device.get<int>("temperature_c", config.temperature_c);
+    config.never_answer = device.get<bool>("never_answer", false);
+    config.silent = device.get<bool>("silent", false);
+    return [config](device_bus& bus) { bus.attach_lidar(config); };
+}
+
+attacher read_device(const json& object, const std::string& where, std::set<std::string>& serials) {
+    static const std::set<std::string> common{"type",         "serial", "description", "baud",
+                                              "never_answer", "silent", "target"};
+    auto with = [](std::set<std::string> more) {
+        more.insert(common.begin(), common.end());
+        return more;
+    };
+    if (!object.is_object() || !object.contains("type") || !object.at("type").is_string())
+        throw scenario_error(where + " lacks a \"type\" text");
+    const std::string type = object.at("type").get<std::string>();
+    attacher attach;
+    if (type == "ultrasonic") {
+        attach = read_ultrasonic(
+            fields(object, where,
+                   with({"part_number", "lines_per_second", "teach_confidence", "command_delay_s",
+                         "teach_delay_s", "envelope_samples", "temperature_k"})));
+    } else if (type == "lidar") {
+        attach = read_lidar(fields(
+            object, where, with({"frame_rate", "trigger_only", "distance_cm", "strength", "temperature_c"})));
+    } else if (type == "plain") {
+        fields device(object, where, {"type", "serial", "description"});
+        const std::string description = device.get<std::string>("description", "FT232R USB UART");
+        const std::string serial = device.text("serial");
+        attach = [description, serial](device_bus& bus) { bus.attach_plain(description, serial); };
+    } else {
+        throw scenario_error(where + " has the unknown type \"" + type + "\"");
+    }
+    const std::string serial = object.at("serial").get<std::string>();
+    if (!serials.insert(serial).second)
+        throw scenario_error(where + " repeats the serial \"" + serial + "\"");
+    return attach;
+}
+
+attacher read_event(const json& object, const std::string& where, const std::set<std::string>& serials) {
+    fields event(object, where, {"at_s", "plug", "unplug"});
+    const double at = event.get<double>("at_s", 0);
+    if (event.has("plug") == event.has("unplug")) event.fail("needs exactly one of \"plug\" and \"unplug\"");
+    const bool plug = event.has("plug");
+    const std::string serial = event.text(plug ? "plug" : "unplug");
+    if (!serials.contains(serial)) event.fail("names the serial \"" + serial + "\" of no device");
+    return [at, plug, serial](device_bus& bus) {
+        const double when = bus.now() + at;
+        if (plug)
+            bus.schedule_plug(serial, when);
+        else
+            bus.schedule_unplug(serial, when);
+    };
+}
+
+}  // namespace
+
+void load_scenario(device_bus& bus, const json& scenario) {
+    fields top(scenario, "the scenario", {"devices", "events"});
+    if (!top.has("devices") || !top.at("devices").is_array()) top.fail("lacks a \"devices\" list");
+    std::set<std::string> serials;
+    // Devices first, then events, all checked before any is applied.
+    std::vector<attacher> steps;
+    const json& listed = top.at("devices");
+    for (size_t i = 0; i < listed.size(); ++i)
+        steps.push_back(read_device(listed[i], "devices[" + std::to_string(i) + "]", serials));
+    if (top.has("events")) {
+        const json& timed = top.at("events");
+        if (!timed.is_array()) top.fail("has \"events\" that are not a list");
+        for (size_t i = 0; i < timed.size(); ++i)
+            steps.push_back(read_event(timed[i], "events[" + std::to_string(i) + "]", serials));
+    }
+    for (const attacher& apply : steps) apply(bus);
+}
+
+}  // namespace halvenmark::sim
+
+namespace halvenmark::sim {
+
+void load_scenario_file(device_bus& bus, const std::string& path) {
+    std::ifstream file(path);
+    if (!file) throw scenario_error("cannot open " + path);
+    json scenario;
+    try {
+        scenario = json::parse(file);
+    } catch (const json::exception& error) {
+        throw scenario_error(path + " is not JSON: " + error.what());
+    }
+    try {
+        load_scenario(bus, scenario);
+    } catch (const scenario_error& error) {
+        throw scenario_error(path + ": " + error.what());
+    }
+}
+
+void attach_demo(device_bus& bus) {
+    ultrasonic_config tank;
+    tank.part_number = "KD0161";
+    tank.serial = "KD161D01";
+    tank.target = target_path::tank(3000, 600, 240, 3);
+    bus.attach_ultrasonic(tank);
+    lidar_config lidar;
+    lidar.serial = "KD214D01";
+    lidar.target = target_path::tank(2500, 400, 90, 10, 7);
+    bus.attach_lidar(lidar);
+    bus.attach_plain("FT232R USB UART", "A10K7QZE");
+}
+
+}  // namespace halvenmark::sim

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <mutex>
+
+#include "ftdi_driver.h"
+#include "sim_bus.h"
+
+namespace halvenmark::sim {
+
+// An open simulated device, as the host holds it. After `close` every call fails with
+// "invalid handle"; once the device has been unplugged every call fails with the I/O error
+// status, even after it is plugged in again (it must be opened anew).
+class sim_handle final : public ftdi_device {
+public:
+    sim_handle(device_bus& bus, sim_device& device);
+    ~sim_handle() override;
+
+    void set_latency_timer(uint8_t milliseconds) override;
+    void set_baud_rate(uint32_t baud) override;
+    void set_data_characteristics(uint8_t bits, uint8_t stop, uint8_t parity) override;
+    void set_flow_control(uint16_t flow, uint8_t xon, uint8_t xoff) override;
+    void set_timeouts(uint32_t read_ms, uint32_t write_ms) override;
+    size_t read(uint8_t* buffer, size_t wanted) override;
+    size_t write(const uint8_t* data, size_t count) override;
+    uint32_t queue_status() override;
+    ftdi_status status() override;
+    void purge(uint32_t mask) override;
+    void close() override;
+
+private:
+    using lock = std::unique_lock<std::recursive_mutex>;
+    // Takes the bus's lock, applies the plugs and unplugs due, checks the handle and brings
+    // the device's output up to now.
+    lock enter(const char* operation);
+    void check(const char* operation) const;
+    double now() const { return bus_.time_.now(); }
+
+    device_bus& bus_;
+    sim_device& device_;
+    uint64_t generation_;
+    bool closed_ = false;
+};
+
+}  // namespace halvenmark::sim
