@@ -22,14 +22,15 @@ struct unreadable : std::runtime_error {
 // No line kind reads a token beyond position 10.
 constexpr size_t max_tokens = 11;
 
-// The text cut at every single blank; nothing trimmed, empty tokens kept.
+// The text cut at every single blank; nothing trimmed, empty tokens kept. Only the first
+// `wanted` tokens are cut: a line kind needs no more than its highest position.
 struct token_list {
     std::array<std::string_view, max_tokens> at;
     size_t count = 0;
 
-    explicit token_list(std::string_view text) {
+    token_list(std::string_view text, size_t wanted) {
         size_t start = 0;
-        while (count < max_tokens) {
+        while (count < wanted) {
             const size_t blank = text.find(' ', start);
             at[count++] = text.substr(start, blank == std::string_view::npos ? blank : blank - start);
             if (blank == std::string_view::npos) break;
@@ -121,8 +122,8 @@ struct native_fields {
 
 constexpr double room_temperature_kelvin = 293.15;
 
-native_fields read_lidar_text(const token_list& tokens) {
-    const std::string_view digits = without_prefix(*tokens.get(0));
+native_fields read_lidar_text(std::string_view text) {
+    const std::string_view digits = without_prefix(*token_list(text, 1).get(0));
     const size_t split = std::min<size_t>(4, digits.size());
     native_fields f;
     f.first_range = read_integer(digits.substr(0, split));
@@ -130,31 +131,36 @@ native_fields read_lidar_text(const token_list& tokens) {
     return f;
 }
 
-native_fields read_fields(std::string_view text, const token_list& tokens) {
+native_fields read_fields(std::string_view text) {
     const unsigned found = letters_in(text);
     native_fields f;
-    if (found & L) return read_lidar_text(tokens);
+    if (found & L) return read_lidar_text(text);
     if (has_all(found, o | k | R)) {
+        const token_list tokens(text, 11);
         f.first_range = token_value(tokens, 7);
         f.debug_range = token_value(tokens, 9);
         f.temperature = static_cast<double>(token_value(tokens, 10)) / 100;
         f.teach_confidence = teach_value(tokens, 6);
     } else if (has_all(found, R | v)) {
+        const token_list tokens(text, 8);
         f.first_range = token_value(tokens, 7);
         f.debug_range = token_value(tokens, 1);
         f.temperature = room_temperature_kelvin;
         f.teach_confidence = teach_value(tokens, 6);
     } else if (found & v) {
+        const token_list tokens(text, 7);
         f.first_range = token_value(tokens, 1);
         f.debug_range = f.first_range;
         f.temperature = room_temperature_kelvin;
         f.teach_confidence = teach_value(tokens, 6);
     } else if (has_all(found, R | r | C | c)) {
+        const token_list tokens(text, 4);
         f.first_range = token_value(tokens, 0);
         f.first_confidence = token_value(tokens, 1);
         f.second_range = token_value(tokens, 2);
         f.second_confidence = token_value(tokens, 3);
     } else if (found & R) {
+        const token_list tokens(text, 2);
         f.first_range = token_value(tokens, 0);
         f.teach_confidence = teach_value(tokens, 1);
     } else {
@@ -169,7 +175,7 @@ range_reading::range_reading(std::string raw, std::string phase, number_value un
     : raw_data(std::move(raw)), part_number(std::move(part)), test_phase(std::move(phase)) {
     native_fields f;
     try {
-        f = read_fields(raw_data, token_list(raw_data));
+        f = read_fields(raw_data);
     } catch (const unreadable& error) {
         std::cout << "Failed to parse range reading\n"
                   << raw_data << '\n'

@@ -73,7 +73,8 @@ public:
     void follow_lidar_baud_rate(uint32_t rate);
 
     // Writes bytes straight to the open device (the lidar's command frames, the digits of
-    // the maximum-range dialogue); throws d2xx_error when the device is gone or closed.
+    // the maximum-range dialogue). Throws d2xx_error when the device fails, and
+    // std::runtime_error when none is open, so the caller can treat the link as lost.
     void write_bytes(const std::vector<uint8_t>& bytes);
     // Reads at most one byte within the read timeout; throws like write_bytes.
     std::optional<uint8_t> read_one_byte();
