@@ -29,13 +29,9 @@ void directorClass::read_range() {
     }
 }
 
-std::optional<queue_message> directorClass::read_from_queue() {
-    return ctx.incoming_queue.try_pop();
-}
+std::optional<queue_message> directorClass::read_from_queue() { return ctx.incoming_queue.try_pop(); }
 
-void directorClass::post(queue_message message) {
-    ctx.outgoing_queue.push(std::move(message));
-}
+void directorClass::post(queue_message message) { ctx.outgoing_queue.push(std::move(message)); }
 
 void directorClass::post_log(const std::string& text) {
     post(queue_message("clear_log"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,15 +9,19 @@
 
 #include "clock.h"
 #include "dialogs.h"
+#include "display_unit.h"
+#include "export_file.h"
 #include "ftdi_driver.h"
 #include "message_queue.h"
+#include "model_catalogue.h"
 #include "nlohmann/json_fwd.hpp"
 #include "number_text.h"
+#include "range_reading.h"
+#include "recording_log.h"
 #include "sensor.h"
+#include "version.h"
 
 namespace halvenmark {
-
-inline constexpr const char* viewer_verison = "V1.2.1";
 
 inline constexpr const char* default_nickname_file = "./Data/sensor_memory.json";
 
@@ -28,22 +33,6 @@ struct director_context {
     clock& time;
     dialogs& ask;
     std::string nickname_file = default_nickname_file;
-};
-
-// One reading record of the range-history export.
-struct reading_record {
-    double time = 0;
-    number_value range = int64_t{0};
-    // The fill volume, or for the lidar the strength digits as received.
-    number_value volume = int64_t{0};
-    std::string brightness;
-    bool is_lidar = false;
-};
-
-// One line as the sensor sent it, with the time it was taken.
-struct stream_record {
-    double time = 0;
-    std::string data;
 };
 
 // The director: owns the sensor link and everything recorded from the sensor, and runs on
@@ -67,12 +56,28 @@ public:
     // --- dispatch of one UI message (director_dispatch.cpp) ---
     void dispatch(const queue_message& message);
 
-    // --- connection management and reading routing (director_connection.cpp, director_routing.cpp) ---
+    // --- connection management (director_connection.cpp, director_model_setup.cpp) ---
     void keep_connection_going_and_route();
+    // False when the cycle ends here: no sensor is connected yet.
+    bool keep_connection_going();
+    void prompt_for_sensor_selection();
     void inform_ui_of_list_of_quillaros();
     std::vector<device_record> build_device_list() const;
+    void per_model_setup();
+    void apply_model(const model_row& row);
+    void assume_unknown_model();
+    void send_baud_rate_entries();
     void flag();
     void led();
+
+    // --- reading routing (director_routing.cpp) ---
+    void route_line(const std::string& line);
+    void rebuild_envelope();
+    // An "R"/"v" (ultrasonic) or "L" (lidar) line that arrived `minimum_gap` after the last
+    // accepted one.
+    void route_reading(const std::string& line, double arrival, bool lidar);
+    number_value in_display_unit(const number_value& range_mm) const;
+    display_unit current_unit() const;
 
     // --- tank (director_tank.cpp) ---
     void tank_parameters_update(const queue_message& message);
@@ -90,6 +95,9 @@ public:
     void log_serial_stream(double timestamp, const std::string& data);
     void save_range_history(const tank_data& tank);
     void save_analog_envelope();
+    std::string connection_name_for_export() const;
+    // Closes an export; on failure tells the operator and answers false.
+    bool finish_export(export_file& file);
 
     // --- ultrasonic commands (director_ultrasonic_commands.cpp) ---
     void clear_history();
@@ -101,9 +109,28 @@ public:
     void reset_sensor();
     void enable_temperature_compensation();
     void disable_temperature_compensation();
+    // The command exchange, tried up to `attempts` times; false without a link.
+    bool exchange(const std::string& command, const std::string& expected, int attempts);
+    void clear_software_buffers();
+    // nullptr as success text: nothing is shown on success.
+    void run_switch_command(const char* command, const char* success_text, const char* failure_text,
+                            bool range_view_on_failure = false);
+    void run_one_shot_command(const char* command, const char* expected, const char* success_text,
+                              const char* failure_text);
 
     // --- maximum range (director_max_range.cpp) ---
     bool configure_max_range(int64_t value);
+    // The "M" exchange and the digit dialogue for a value already checked.
+    void send_max_range(int64_t native);
+    // The sensor's prompt for the next digit: up to a carriage return or 0.25 s.
+    std::string collect_digit_prompt();
+
+    // --- direct device access of the procedures (director_device_access.cpp) ---
+    // Both throw when the device is gone or no link exists.
+    void write_to_device(const std::vector<uint8_t>& bytes);
+    std::optional<uint8_t> read_from_device();
+    // A procedure's write or read failed: tell the operator and close the link.
+    void lose_link(const std::string& log_text, const std::exception& error);
 
     // --- lidar commands (director_lidar_commands.cpp) ---
     void baud_rate();
@@ -115,7 +142,16 @@ public:
     void wiper_trips();
     void on_button_click();
     void i2c_mode();
+    // Throws when the device is gone; the procedures that call it handle that.
     void save_settings();
+    bool lidar_connected() const;
+    // Runs a lidar procedure when the lidar is the connected model; a failed write closes
+    // the link instead of ending the director.
+    template <class Procedure>
+    void run_lidar_procedure(Procedure procedure);
+    void write_frame(const std::vector<uint8_t>& frame, double pause);
+    // The opening frame, the operation's frame and the closing frame.
+    void write_wiper_operation(const std::vector<uint8_t>& operation);
 
     // Posts a message to the UI.
     void post(queue_message message);
@@ -149,13 +185,13 @@ public:
     bool cm_flag = false;
     bool in_flag = false;
 
-    // recording
-    std::vector<number_value> range_history;
-    std::vector<std::string> raw_strength_history;
-    std::vector<double> timestamp_history;
-    std::vector<number_value> volume_history;
-    std::vector<reading_record> data_to_log;
-    std::vector<stream_record> serial_stream_to_log;
+    // recording. Of the per-line histories only the latest element is ever read (by the
+    // volume and by log_data), so only that is kept; clear_history forgets them.
+    std::optional<number_value> latest_range;  // range_history's last element
+    double latest_timestamp = 0;               // timestamp_history's last element
+    number_value latest_volume = int64_t{0};   // volume_history's last element
+    std::deque<reading_record> data_to_log;
+    stream_log serial_stream_to_log;
     std::vector<int64_t> ae_data;
     std::vector<int64_t> most_recent_saveable_ae;
     std::string most_recent_saveable_debug_range;
