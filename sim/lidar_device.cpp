@@ -109,16 +109,19 @@ void lidar_device::send_frame(double t) {
     emit(t, std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
 }
 
-void lidar_device::produce_until(double t) {
-    if (!delivering() || i2c_) {
-        std::erase_if(triggered_, [t](double due) { return due <= t; });
-        if (next_frame_ <= t) {
-            const double p = period(current_.frame_rate);
-            next_frame_ += (std::floor((t - next_frame_) / p) + 1) * p;
-        }
-        return;
+// Nobody hears the lidar (closed, unplugged, silent, in I2C mode, or the host's queue is
+// full), but its own time goes on.
+void lidar_device::skip_until(double t) {
+    std::erase_if(triggered_, [t](double due) { return due <= t; });
+    if (next_frame_ <= t) {
+        const double p = period(current_.frame_rate);
+        next_frame_ += (std::floor((t - next_frame_) / p) + 1) * p;
     }
+}
+
+void lidar_device::produce_until(double t) {
     for (;;) {
+        if (!delivering() || i2c_) return skip_until(t);
         const double trigger_due = triggered_.empty() ? never : triggered_.front();
         const double frame_due = std::max(next_frame_, transmitter_free_at());
         if (std::min(trigger_due, frame_due) > t) break;

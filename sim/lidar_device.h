@@ -52,6 +52,7 @@ private:
     void receive(uint8_t byte, double t) override;
     void power_on(double t) override;
 
+    void skip_until(double t);
     void send_frame(double t);
     void take_command(const std::vector<uint8_t>& frame, double t);
     uint16_t distance_at(double t) const;

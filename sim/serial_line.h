@@ -26,6 +26,7 @@ public:
     // Sends `bytes` as soon as the transmitter is free, but not before `t`.
     void transmit(double t, std::string_view bytes, bool garbled);
 
+    bool full() const { return queue_.size() >= capacity; }
     // Bytes readable at `now`.
     size_t arrived(double now) const;
     // When the `count`-th queued byte becomes readable, if that many are queued.

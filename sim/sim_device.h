@@ -82,8 +82,8 @@ protected:
     std::recursive_mutex& mutex() const { return mutex_; }
     clock& time() const { return time_; }
     double attached_at() const { return attached_at_; }
-    // The host is listening and the device is allowed to talk.
-    bool delivering() const { return open_ && !silent_; }
+    // The host is listening, has room for more, and the device is allowed to talk.
+    bool delivering() const { return open_ && !silent_ && !line_.full(); }
     bool never_answer() const { return never_answer_; }
     // When the transmitter has sent everything handed to it so far.
     double transmitter_free_at() const { return line_.free_at(); }

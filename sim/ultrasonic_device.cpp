@@ -70,15 +70,17 @@ void ultrasonic_device::power_on(double t) {
     next_reading_ = t + period_;
 }
 
+// Nobody hears the device (closed, unplugged, silent, or the host's queue is full), but its
+// own time goes on.
+void ultrasonic_device::skip_until(double t) {
+    answers_.erase(answers_.begin(), answers_.upper_bound(t));
+    if (dialogue_ && dialogue_->deadline <= t) dialogue_.reset();
+    if (next_reading_ <= t) next_reading_ += (std::floor((t - next_reading_) / period_) + 1) * period_;
+}
+
 void ultrasonic_device::produce_until(double t) {
-    if (!delivering()) {
-        // Nobody hears it (closed, unplugged or silent), but its own time goes on.
-        answers_.erase(answers_.begin(), answers_.upper_bound(t));
-        if (dialogue_ && dialogue_->deadline <= t) dialogue_.reset();
-        if (next_reading_ <= t) next_reading_ += (std::floor((t - next_reading_) / period_) + 1) * period_;
-        return;
-    }
     for (;;) {
+        if (!delivering()) return skip_until(t);
         const double answer_due = answers_.empty() ? never : answers_.begin()->first;
         double reading_due = std::max(next_reading_, transmitter_free_at());
         // The maximum-range dialogue holds the stream until it ends or is given up.

@@ -60,6 +60,7 @@ private:
     void receive(uint8_t byte, double t) override;
     void power_on(double t) override;
 
+    void skip_until(double t);
     void send_reading(double t);
     void answer(double t, std::string text);
     void start_max_range_dialogue(double t);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "d2xx_library.h"
 
@@ -58,6 +59,26 @@ TEST_F(sim_library, an_unknown_serial_is_not_found) {
         FAIL() << "opened";
     } catch (const d2xx_error& error) {
         EXPECT_EQ(error.status(), d2xx_status::device_not_found);
+    }
+}
+
+// Each case runs in a fresh process, since the library reads its scenario once.
+TEST(sim_library_scenario, a_scenario_that_cannot_be_used_is_reported_and_attaches_nothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string malformed = ::testing::TempDir() + "sim_library_malformed.json";
+    std::ofstream(malformed) << R"({"devices": [{"type": "sonar", "serial": "X"}]})";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/scenario.json", "cannot open /nonexistent/scenario.json"},
+        {malformed, "unknown type \"sonar\""},
+    };
+    for (const auto& [path, reason] : cases) {
+        EXPECT_EXIT(
+            {
+                setenv("HALVENMARK_SIM_SCENARIO", path.c_str(), 1);
+                d2xx_library library(SIM_LIBRARY_PATH);
+                std::exit(library.create_device_info_list() == 0 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), reason);
     }
 }
 
