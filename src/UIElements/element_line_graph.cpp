@@ -1,5 +1,6 @@
 #include "element_line_graph.h"
 
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
@@ -129,7 +130,9 @@ void line_graph::draw_frame() {
 void line_graph::place_legend() {
     QLegend* legend = figure->legend();
     const QRectF area = figure->plotArea();
-    const QSizeF size = legend->effectiveSizeHint(Qt::PreferredSize);
+    // Sized for its two entries: the legend's own hint lags behind freshly named markers.
+    const QFontMetrics metrics(legend->font());
+    const QSizeF size(metrics.horizontalAdvance("Brightness") + 50, 2 * metrics.lineSpacing() + 24);
     legend->setGeometry(QRectF(area.topLeft() + QPointF(8, 8), size));
     legend->update();
 }

@@ -13,9 +13,12 @@ scroll_list::scroll_list(QWidget* master, const scroll_list_options& o)
     widget->setStyleSheet("QListWidget { color: black; background-color: white; }");
     widget->setSelectionMode(QAbstractItemView::SingleSelection);
     widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    widget->setTextElideMode(Qt::ElideNone);
     scrollbar = widget->verticalScrollBar();
     const QFontMetrics metrics(widget->font());
-    widget->setMinimumSize(character_width(widget->font(), o.width) + scrollbar->sizeHint().width(),
+    widget->setMinimumSize(character_width(widget->font(), o.width) + scrollbar->sizeHint().width() +
+                               2 * widget->frameWidth() + 2 * widget->spacing() + 4,
                            o.height * metrics.lineSpacing() + 2 * widget->frameWidth());
     QObject::connect(widget, &QListWidget::itemSelectionChanged, widget, [this] { on_change(); });
     auto* layout = new QHBoxLayout(this);

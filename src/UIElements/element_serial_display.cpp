@@ -5,8 +5,21 @@
 
 namespace halvenmark::UIElements {
 
+namespace {
+
+// A text area that asks for its size in characters and lines rather than Qt's default.
+class sized_text_area : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QSize requested;
+    QSize sizeHint() const override { return requested; }
+    QSize minimumSizeHint() const override { return requested; }
+};
+
+}  // namespace
+
 serial_display::serial_display(QWidget* master, const serial_display_options& o)
-    : QFrame(master), widget(new QPlainTextEdit(this)), row(o.row), column(o.column) {
+    : QFrame(master), widget(new sized_text_area(this)), row(o.row), column(o.column) {
     widget->setFont(kit_font("Arial", 12, "normal"));
     widget->setReadOnly(true);
     widget->setLineWrapMode(QPlainTextEdit::WidgetWidth);
