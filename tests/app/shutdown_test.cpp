@@ -89,6 +89,8 @@ TEST(shutdown, a_dialog_waiting_for_the_window_is_released_by_closing) {
 }  // namespace halvenmark
 
 int main(int argc, char** argv) {
+    // Test discovery runs the binary without the test environment: no display is needed.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
