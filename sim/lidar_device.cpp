@@ -119,11 +119,19 @@ void lidar_device::skip_until(double t) {
     }
 }
 
+double lidar_device::trigger_due() const { return triggered_.empty() ? never : triggered_.front(); }
+
+double lidar_device::frame_due() const { return std::max(next_frame_, transmitter_free_at()); }
+
+double lidar_device::next_emission() const {
+    return delivering() && !i2c_ ? std::min(trigger_due(), frame_due()) : never;
+}
+
 void lidar_device::produce_until(double t) {
     for (;;) {
         if (!delivering() || i2c_) return skip_until(t);
-        const double trigger_due = triggered_.empty() ? never : triggered_.front();
-        const double frame_due = std::max(next_frame_, transmitter_free_at());
+        const double trigger_due = this->trigger_due();
+        const double frame_due = this->frame_due();
         if (std::min(trigger_due, frame_due) > t) break;
         if (trigger_due <= frame_due) {
             send_frame(trigger_due);

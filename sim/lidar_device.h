@@ -49,10 +49,13 @@ public:
 
 private:
     void produce_until(double t) override;
+    double next_emission() const override;
     void receive(uint8_t byte, double t) override;
     void power_on(double t) override;
 
     void skip_until(double t);
+    double trigger_due() const;
+    double frame_due() const;
     void send_frame(double t);
     void take_command(const std::vector<uint8_t>& frame, double t);
     uint16_t distance_at(double t) const;

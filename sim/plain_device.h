@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "sim_device.h"
 
 namespace halvenmark::sim {
@@ -13,6 +15,7 @@ public:
 
 private:
     void produce_until(double) override {}
+    double next_emission() const override { return std::numeric_limits<double>::infinity(); }
     void receive(uint8_t, double) override {}
     void power_on(double) override {}
 };

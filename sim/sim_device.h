@@ -98,6 +98,8 @@ private:
 
     // Brings the device's output up to time `t`; only emits what starts at or before `t`.
     virtual void produce_until(double t) = 0;
+    // When the device will next start sending, as things stand; infinity for never.
+    virtual double next_emission() const = 0;
     // A byte from the host, understood by the device, arriving at `t`.
     virtual void receive(uint8_t byte, double t) = 0;
     // Plugged in (again): the device starts afresh from its saved settings.

@@ -8,9 +8,6 @@ namespace {
 
 // A read "without limit" that nothing can ever satisfy still has to end somewhere.
 constexpr double unlimited_wait = 3600;
-// A waiting read produces the device's output in windows of this many seconds, so that a
-// long wait never fills the receive queue far ahead of the clock.
-constexpr double production_window = 0.05;
 
 void require(bool ok, const char* operation) {
     if (!ok) throw d2xx_error(d2xx_status::invalid_parameter, operation);
@@ -84,9 +81,11 @@ size_t sim_handle::read(uint8_t* buffer, size_t wanted) {
     double produced = start;
     for (;;) {
         // The transmitter sends in order, so once the wanted-th byte is queued its time is final.
+        // Output is produced one sending at a time, so that nothing is sent ahead of the
+        // clock that a write could still change.
         std::optional<double> ready = device_.line_.arrival_of(wanted);
         while (!ready && produced < deadline) {
-            produced = std::min(deadline, produced + production_window);
+            produced = std::min(deadline, std::max(produced, device_.next_emission()));
             device_.produce_until(produced);
             ready = device_.line_.arrival_of(wanted);
         }

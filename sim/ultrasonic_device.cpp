@@ -78,13 +78,23 @@ void ultrasonic_device::skip_until(double t) {
     if (next_reading_ <= t) next_reading_ += (std::floor((t - next_reading_) / period_) + 1) * period_;
 }
 
+double ultrasonic_device::answer_due() const { return answers_.empty() ? never : answers_.begin()->first; }
+
+double ultrasonic_device::reading_due() const {
+    const double due = std::max(next_reading_, transmitter_free_at());
+    // The maximum-range dialogue holds the stream until it ends or is given up.
+    return dialogue_ ? std::max(due, dialogue_->deadline) : due;
+}
+
+double ultrasonic_device::next_emission() const {
+    return delivering() ? std::min(answer_due(), reading_due()) : never;
+}
+
 void ultrasonic_device::produce_until(double t) {
     for (;;) {
         if (!delivering()) return skip_until(t);
-        const double answer_due = answers_.empty() ? never : answers_.begin()->first;
-        double reading_due = std::max(next_reading_, transmitter_free_at());
-        // The maximum-range dialogue holds the stream until it ends or is given up.
-        if (dialogue_) reading_due = std::max(reading_due, dialogue_->deadline);
+        const double answer_due = this->answer_due();
+        const double reading_due = this->reading_due();
         if (std::min(answer_due, reading_due) > t) break;
         if (answer_due <= reading_due) {
             emit(answer_due, answers_.begin()->second);

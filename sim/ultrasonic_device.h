@@ -57,10 +57,13 @@ public:
 
 private:
     void produce_until(double t) override;
+    double next_emission() const override;
     void receive(uint8_t byte, double t) override;
     void power_on(double t) override;
 
     void skip_until(double t);
+    double answer_due() const;
+    double reading_due() const;
     void send_reading(double t);
     void answer(double t, std::string text);
     void start_max_range_dialogue(double t);

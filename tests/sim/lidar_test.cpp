@@ -88,6 +88,16 @@ TEST(lidar_trigger, a_trigger_only_lidar_sends_one_frame_per_trigger) {
     EXPECT_TRUE(read_after(*device, time, 0.2).empty());
 }
 
+TEST(lidar_never_answers, a_lidar_that_never_answers_ignores_every_command) {
+    virtual_clock time;
+    device_bus bus{time};
+    auto& sensor = bus.attach_lidar({.serial = "L1", .never_answer = true});
+    auto device = open_line(bus, "L1", 115200);
+    send(*device, text({0x5A, 0x05, 0x0A, 0x01, 0x6A}));
+    EXPECT_FALSE(sensor.in_i2c_mode());
+    EXPECT_TRUE(sensor.commands().empty());
+}
+
 TEST_F(lidar, a_new_baud_rate_holds_only_after_save) {
     send(*device, text({0x5A, 0x08, 0x06, 0x00, 0x10, 0x0E, 0x00, 0x86}));  // 921600
     EXPECT_EQ(sensor.pending_baud(), 921600u);

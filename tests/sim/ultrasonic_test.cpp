@@ -108,6 +108,17 @@ TEST_F(ultrasonic, teach_and_reset_answer_after_their_delay) {
     EXPECT_TRUE(has_line(lines_of(read_after(*device, time, 0.3)), "Teach Complete\r"));
 }
 
+// Waiting for a line end a byte at a time must not let the device send ahead of the clock:
+// a command written right after it is answered before any later reading.
+TEST_F(ultrasonic, a_command_after_a_line_end_is_answered_before_the_next_reading) {
+    bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S", .lines_per_second = 50});
+    auto device = open_line(bus, "S", 9600, 1000);
+    uint8_t byte = 0;
+    while (byte != '\r') device->read(&byte, 1);
+    send(*device, "D");
+    EXPECT_EQ(lines_of(read_after(*device, time, 0.6)).at(0), "OK\r");
+}
+
 TEST_F(ultrasonic, a_device_that_never_answers_still_streams) {
     auto device = attach_and_open({.part_number = "KD0161", .serial = "S", .never_answer = true});
     const auto lines = command(*device, "D");
