@@ -25,16 +25,26 @@ void add_reading(line_graph& graph, int count) {
     graph.add_point(400 + 100 * std::cos(count * 0.03), count, true);
 }
 
-double time_frames(line_graph& graph, QImage& target, int frames, int& count, int readings_per_frame) {
+struct frame_cost {
+    double step_ms = 0;    // merging, series replacement, axes and legend
+    double render_ms = 0;  // drawing the chart into an image
+    double total() const { return step_ms + render_ms; }
+};
+
+frame_cost time_frames(line_graph& graph, QImage& target, int frames, int& count, int readings_per_frame) {
     QElapsedTimer clock;
-    clock.start();
+    qint64 step_ns = 0, render_ns = 0;
     for (int frame = 0; frame < frames; ++frame) {
         for (int i = 0; i < readings_per_frame; ++i) add_reading(graph, ++count);
+        clock.start();
         graph.update_plot();
+        step_ns += clock.nsecsElapsed();
+        clock.start();
         QPainter painter(&target);
         graph.render(&painter);
+        render_ns += clock.nsecsElapsed();
     }
-    return clock.nsecsElapsed() / 1e6 / frames;
+    return {step_ns / 1e6 / frames, render_ns / 1e6 / frames};
 }
 
 }  // namespace
@@ -59,12 +69,14 @@ int main(int argc, char** argv) {
 
     constexpr int frames = 200;
     // A 300 ms frame gathers about six readings of a sensor read every 50 ms.
-    const double busy = time_frames(graph, target, frames, count, 6);
-    const double idle = time_frames(graph, target, frames, count, 0);
+    const frame_cost busy = time_frames(graph, target, frames, count, 6);
+    const frame_cost idle = time_frames(graph, target, frames, count, 0);
     std::printf("line_graph frame step with drawing, %dx%d, 1000 points per series:\n", graph.width(),
                 graph.height());
-    std::printf("  new readings every frame: %.3f ms per frame\n", busy);
-    std::printf("  no new readings (redraw skipped, render only): %.3f ms per frame\n", idle);
+    std::printf("  new readings every frame: %.3f ms per frame (step %.3f + drawing %.3f)\n", busy.total(),
+                busy.step_ms, busy.render_ms);
+    std::printf("  no new readings: step %.3f ms (redraw skipped); a forced paint would cost %.3f ms\n",
+                idle.step_ms, idle.render_ms);
     std::printf("  frames drawn: %d\n", graph.frames_drawn());
     return 0;
 }

@@ -88,15 +88,18 @@ line_graph::line_graph(QWidget* master, const line_graph_options& o)
 void line_graph::update_plot(int) {
     const bool data_changed = series.merge_waiting();
     const frame_settings now{x_axis_text, y_axis_text, vertical_bar_x, series.display_second_dataset};
-    if (!data_changed && drawn_ == now) return;
+    const bool settings_changed = drawn_ != now;
+    if (!data_changed && !settings_changed) return;
     drawn_ = now;
-    draw_frame();
+    draw_frame(settings_changed);
 }
 
-void line_graph::draw_frame() {
+void line_graph::draw_frame(bool settings_changed) {
     const bool second = series.display_second_dataset;
-    line->replace(points_of(series.xdata, series.ydata));
-    line2->replace(second ? points_of(series.xdata2, series.ydata2) : QList<QPointF>{});
+    // Every axis change rebuilds the geometry of the lines on it; emptied lines make that
+    // free, so each line's geometry is built once per frame, by its replace() below.
+    line->clear();
+    line2->clear();
 
     const axis_range y = primary_y_range(series.ydata);
     y_axis->setRange(y.lower, y.upper);
@@ -108,23 +111,28 @@ void line_graph::draw_frame() {
     const axis_range x = shared_x_range(series.xdata, second ? series.xdata2 : std::vector<double>{});
     x_axis->setRange(x.lower, x.upper);
 
+    line->replace(points_of(series.xdata, series.ydata));
+    if (second) line2->replace(points_of(series.xdata2, series.ydata2));
     vertical_bar->replace({QPointF(vertical_bar_x, y.lower), QPointF(vertical_bar_x, y.upper)});
 
+    if (settings_changed) draw_captions_and_legend();
+    canvas->viewport()->update();
+    ++frames_drawn_;
+}
+
+void line_graph::draw_captions_and_legend() {
+    const bool second = series.display_second_dataset;
     x_axis->setTitleText(QString::fromStdString(x_axis_text));
     y_axis->setTitleText(QString::fromStdString(y_axis_text));
-
     line->setName(second ? "Range" : "");
     line2->setName(second ? "Brightness" : "");
     figure->legend()->setVisible(second);
-    if (second) {
-        // Both entries, even while the secondary line itself is hidden for want of points.
-        figure->legend()->markers(line).front()->setVisible(true);
-        figure->legend()->markers(line2).front()->setVisible(true);
-        figure->legend()->markers(vertical_bar).front()->setVisible(false);
-        place_legend();
-    }
-    canvas->viewport()->update();
-    ++frames_drawn_;
+    if (!second) return;
+    // Both entries, even while the secondary line itself is hidden for want of points.
+    figure->legend()->markers(line).front()->setVisible(true);
+    figure->legend()->markers(line2).front()->setVisible(true);
+    figure->legend()->markers(vertical_bar).front()->setVisible(false);
+    place_legend();
 }
 
 void line_graph::place_legend() {

@@ -77,7 +77,8 @@ private:
         bool operator==(const frame_settings&) const = default;
     };
 
-    void draw_frame();
+    void draw_frame(bool settings_changed);
+    void draw_captions_and_legend();
     void place_legend();
 
     std::optional<frame_settings> drawn_;
