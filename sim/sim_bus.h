@@ -17,7 +17,9 @@ namespace halvenmark::sim {
 // A bus of simulated FTDI devices behind the driver seam. Devices produce their bytes
 // lazily, for the time window the host asks about, on the clock given; nothing runs in the
 // background. A read that waits sleeps on the clock (on the virtual clock that just moves
-// time on). The bus must outlive the devices opened from it.
+// time on). One lock guards the bus and its devices, released while a read sleeps, so
+// tests may inject faults from another thread. The bus must outlive the handles opened
+// from it.
 //
 //   virtual_clock time;
 //   sim::device_bus bus(time);
@@ -41,6 +43,7 @@ public:
     void schedule_unplug(const std::string& serial, double at);
     void schedule_plug(const std::string& serial, double at);
 
+    // The bus's clock time (scenario events count from it).
     double now() const { return time_.now(); }
     // The device with this serial number, or nullptr.
     sim_device* find(const std::string& serial);
@@ -56,8 +59,9 @@ private:
     template <class D, class... A>
     D& attach(A&&... args);
     sim_device& device(const std::string& serial);
-    // Applies the timed plugs and unplugs due by now; the time of the next one still due.
+    // Applies the timed plugs and unplugs due by now.
     void apply_events();
+    // When the next timed plug or unplug is due; infinity when none is.
     double next_event_time() const;
 
     struct event {

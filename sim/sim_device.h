@@ -66,8 +66,8 @@ public:
     // The setting calls named `call`, in order.
     std::vector<setting_call> calls(std::string_view call) const;
 
-    // Sends `bytes` as they stand, as soon as the device's transmitter is free (even when
-    // the device is silent).
+    // Sends `bytes` as they stand, as soon as the device's transmitter is free, even when the
+    // device is silent (a host at another rate gets them as garbage like everything else).
     void inject_noise(const std::vector<uint8_t>& bytes);
     // A silent device sends nothing at all (command answers included) until set back.
     void set_silent(bool silent);
