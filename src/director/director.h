@@ -16,7 +16,6 @@
 #include "model_catalogue.h"
 #include "nlohmann/json_fwd.hpp"
 #include "number_text.h"
-#include "range_reading.h"
 #include "recording_log.h"
 #include "sensor.h"
 #include "version.h"

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "director.h"
+#include "range_reading.h"
 
 namespace halvenmark {
 
