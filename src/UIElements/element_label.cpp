@@ -16,7 +16,10 @@ label::label(QWidget* master, const label_options& o)
     place_on_grid(master, this, {o.row, o.column, o.rowspan, o.columnspan, o.sticky, o.padx, o.pady});
 }
 
-void label::set_text(const std::string& value) { widget->setText(QString::fromStdString(value)); }
+void label::set_text(const std::string& value) {
+    widget->setText(QString::fromStdString(value));
+    widget->setAccessibleName(widget->text());
+}
 
 std::string label::text() const { return widget->text().toStdString(); }
 

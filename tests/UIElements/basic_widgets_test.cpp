@@ -55,6 +55,7 @@ TEST(label, places_itself_with_its_text_and_margins) {
     range->set_text("Searching for Sensors...");
     range->set_color("#AAAAAA");
     EXPECT_EQ(range->text(), "Searching for Sensors...");
+    EXPECT_EQ(range->widget->accessibleName(), "Searching for Sensors...");
     EXPECT_TRUE(range->widget->styleSheet().contains("#aaaaaa"));
 }
 
