@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <variant>
@@ -49,14 +49,25 @@ bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c >= '\x
 int64_t read_integer(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    const auto not_a_number = [text] {
+        return unreadable("not a whole number: '" + std::string(text) + "'");
+    };
+    const bool negative = !text.empty() && text.front() == '-';
     std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    if (digits.empty()) throw not_a_number();
+    // Accumulated on the negative side, which holds the larger magnitude.
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
     int64_t value = 0;
-    const char* const end = digits.data() + digits.size();
-    const auto result = std::from_chars(digits.data(), end, value);
-    const bool signed_twice = digits.size() != text.size() && !digits.empty() && digits.front() == '-';
-    if (digits.empty() || result.ec != std::errc() || result.ptr != end || signed_twice)
-        throw unreadable("not a whole number: '" + std::string(text) + "'");
+    for (const char ch : digits) {
+        const int digit = ch - '0';
+        if (digit < 0 || digit > 9 || value < (lowest + digit) / 10) throw not_a_number();
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == lowest) throw not_a_number();
+        value = -value;
+    }
     return value;
 }
 

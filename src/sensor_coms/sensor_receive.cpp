@@ -20,6 +20,33 @@ constexpr uint8_t envelope_line_start = 'A';
 
 }  // namespace
 
+// Inline, with the framing of a line: they run for every byte.
+inline bool sensor::frame_line(bool got, uint8_t byte) {
+    if (!got) return false;
+    if (!first_char) first_char = byte;
+    if ((byte == carriage_return && *first_char != envelope_line_start) || byte == line_feed)
+        complete_frame = true;
+    return_string.push_back(static_cast<char>(byte));
+    return true;
+}
+
+// `took` tells whether a byte came off the device in the ordinary way.
+inline bool sensor::take_byte(bool& took) {
+    took = false;
+    if (!attempt_connection()) return true;
+    uint8_t byte = 0;
+    bool got = false;
+    try {
+        got = device().read(&byte, 1) == 1;
+        took = got;
+        return lidar_ ? frame_lidar(got, byte) : frame_line(got, byte);
+    } catch (const std::exception& error) {
+        took = false;
+        handle_lost_link(error, got ? std::optional<uint8_t>(byte) : std::nullopt);
+        return true;
+    }
+}
+
 std::optional<std::string> sensor::report_range_reading() {
     if (complete_frame) return hand_out();
     try {
@@ -48,37 +75,9 @@ std::optional<std::string> sensor::report_range_reading() {
     return std::nullopt;
 }
 
-// Inline: it runs for every byte of an ultrasonic sensor.
-inline bool sensor::frame_line(bool got, uint8_t byte) {
-    if (!got) return false;
-    if (!first_char) first_char = byte;
-    if ((byte == carriage_return && *first_char != envelope_line_start) || byte == line_feed)
-        complete_frame = true;
-    return_string.push_back(static_cast<char>(byte));
-    return true;
-}
-
 bool sensor::read_byte() {
     bool took = false;
     return take_byte(took);
-}
-
-// `took` tells whether a byte came off the device in the ordinary way.
-bool sensor::take_byte(bool& took) {
-    took = false;
-    if (!attempt_connection()) return true;
-    std::optional<uint8_t> last_byte;
-    try {
-        uint8_t byte = 0;
-        const bool got = device().read(&byte, 1) == 1;
-        if (got) last_byte = byte;
-        took = got;
-        return lidar_ ? frame_lidar(got, byte) : frame_line(got, byte);
-    } catch (const std::exception& error) {
-        took = false;
-        handle_lost_link(error, last_byte);
-        return true;
-    }
 }
 
 // Answers false until a whole frame is in, so a call takes one byte at a time meanwhile.
