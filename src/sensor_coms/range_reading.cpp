@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
-#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <variant>
@@ -56,19 +55,18 @@ int64_t read_integer(std::string_view text) {
     std::string_view digits = text;
     if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
     if (digits.empty()) throw not_a_number();
-    // Accumulated on the negative side, which holds the larger magnitude.
-    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
-    int64_t value = 0;
+    // The magnitude may reach 2^63 - 1, or 2^63 for a negative number.
+    constexpr uint64_t tenth_of_limit = 922337203685477580;
+    const int last_digit_of_limit = negative ? 8 : 7;
+    uint64_t magnitude = 0;
     for (const char ch : digits) {
         const int digit = ch - '0';
-        if (digit < 0 || digit > 9 || value < (lowest + digit) / 10) throw not_a_number();
-        value = value * 10 - digit;
+        if (digit < 0 || digit > 9) throw not_a_number();
+        if (magnitude >= tenth_of_limit && (magnitude > tenth_of_limit || digit > last_digit_of_limit))
+            throw not_a_number();
+        magnitude = magnitude * 10 + static_cast<uint64_t>(digit);
     }
-    if (!negative) {
-        if (value == lowest) throw not_a_number();
-        value = -value;
-    }
-    return value;
+    return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
 }
 
 std::string_view without_prefix(std::string_view token) { return token.empty() ? token : token.substr(1); }
