@@ -4,10 +4,9 @@
 
 namespace halvenmark {
 
-application::application(ftdi_driver& driver, clock& time, qt_dialogs& ask, std::string nickname_file)
+application::application(ftdi_driver& driver, clock& time, dialogs& ask, std::string nickname_file)
     : driver_(driver), time_(time), ask_(ask), nickname_file_(std::move(nickname_file)) {
     root_ = std::make_unique<main_window>(ui_context{incoming_queue_, outgoing_queue_, time_, ask_});
-    ask_.set_parent(root_.get());
     root_->on_close_request = [this] { closing_cbk(); };
 }
 

@@ -10,7 +10,7 @@
 #include "ftdi_driver.h"
 #include "main_window.h"
 #include "message_queue.h"
-#include "qt_dialogs.h"
+#include "dialogs.h"
 
 namespace halvenmark {
 
@@ -18,7 +18,7 @@ namespace halvenmark {
 // director thread, started and stopped in the order the program relies on.
 class application {
 public:
-    application(ftdi_driver& driver, clock& time, qt_dialogs& ask,
+    application(ftdi_driver& driver, clock& time, dialogs& ask,
                 std::string nickname_file = default_nickname_file);
     ~application();
 
@@ -40,7 +40,7 @@ public:
 private:
     ftdi_driver& driver_;
     clock& time_;
-    qt_dialogs& ask_;
+    dialogs& ask_;
     std::string nickname_file_;
     message_queue incoming_queue_;  // director to window
     message_queue outgoing_queue_;  // window to director

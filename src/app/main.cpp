@@ -8,6 +8,7 @@
 #include "application.h"
 #include "d2xx_library.h"
 #include "driver_check.h"
+#include "qt_dialogs.h"
 
 using namespace halvenmark;
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(window_icon());
     wall_clock time;
     application program(*driver, time, ask);
+    ask.set_parent(program.window());
     program.start();
     program.run_event_loop();
     program.join_director();

@@ -17,9 +17,8 @@ namespace halvenmark {
 class qt_dialogs final : public dialogs {
 public:
     void set_parent(QWidget* parent) { parent_ = parent; }
-    // From the UI thread, when the window closes: every waiting and later call is answered
-    // at once.
-    void shut_down();
+    // From the UI thread, when the window closes.
+    void shut_down() override;
     bool is_shut_down() const { return closing_; }
 
     void error_box(const std::string& title, const std::string& text) override;

@@ -30,6 +30,9 @@ public:
     virtual std::optional<std::string> ask_save_file_name(const save_file_request& request) = 0;
     // A whole number, or no value when cancelled.
     virtual std::optional<int64_t> ask_integer(const std::string& title, const std::string& text) = 0;
+    // The window is closing: from now on every call, and every call still waiting, is
+    // answered at once with "cancelled"/"no".
+    virtual void shut_down() {}
 };
 
 }  // namespace halvenmark
