@@ -106,7 +106,7 @@ uint16_t lidar_device::distance_at(double t) const {
 
 void lidar_device::send_frame(double t) {
     const auto frame = data_frame(distance_at(t), config_.strength, config_.temperature_c);
-    emit(t, std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
+    transmit(t, std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
 }
 
 // Nobody hears the lidar (closed, unplugged, silent, in I2C mode, or the host's queue is

@@ -81,7 +81,7 @@ void sim_device::set_never_answer(bool never) {
     never_answer_ = never;
 }
 
-void sim_device::emit(double t, std::string_view bytes) {
+void sim_device::transmit(double t, std::string_view bytes) {
     if (delivering()) line_.transmit(t, bytes, !host_in_step());
 }
 

@@ -89,7 +89,7 @@ protected:
     double transmitter_free_at() const { return line_.free_at(); }
     // Puts `bytes` on the wire at `t` (after what is already being sent); nothing while
     // the device is not delivering.
-    void emit(double t, std::string_view bytes);
+    void transmit(double t, std::string_view bytes);
     void set_device_baud(uint32_t baud);
 
 private:

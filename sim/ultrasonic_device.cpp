@@ -97,7 +97,7 @@ void ultrasonic_device::produce_until(double t) {
         const double reading_due = this->reading_due();
         if (std::min(answer_due, reading_due) > t) break;
         if (answer_due <= reading_due) {
-            emit(answer_due, answers_.begin()->second);
+            transmit(answer_due, answers_.begin()->second);
             answers_.erase(answers_.begin());
         } else {
             dialogue_.reset();
@@ -111,7 +111,7 @@ void ultrasonic_device::send_reading(double t) {
     const double mm = config_.target.distance_mm(t - attached_at());
     std::string text = envelope_ ? envelope_line(mm) : std::string();
     text += debug_ ? debug_line(mm) : range_line(mm);
-    emit(t, text);
+    transmit(t, text);
 }
 
 }  // namespace halvenmark::sim

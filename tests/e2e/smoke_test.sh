@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The built program on the simulated library, in a real X window: it starts, shows its
+# window, is screenshot, is asked to close as a window manager would, and exits with 0.
+# Usage: smoke_test.sh BIN_DIR SCENARIO_FILE ARTIFACT_DIR
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$3"
+exec xvfb-run -a -s "-screen 0 1400x1000x24" "$here/smoke_inside_x.sh" "$@"
