@@ -84,8 +84,11 @@ level_drawing vertical_level_indicator::draw_for(double value, double scale, dou
     return d;
 }
 
+// The window calls this on every poll; the area repaints only when the picture changes.
 void vertical_level_indicator::set_range(double value) {
-    drawn = draw_for(value, scale_factor, widget->height(), color);
+    level_drawing next = draw_for(value, scale_factor, widget->height(), color);
+    if (drawn == next) return;
+    drawn = std::move(next);
     widget->update();
 }
 

@@ -27,6 +27,8 @@ struct level_drawing {
     std::string warning = "";  // empty, "\/ \/ \/ \/" (beyond the scale) or "/\ /\ /\ /\" (below 0)
     double warning_center_y = 0;
     std::string color = "";
+
+    bool operator==(const level_drawing&) const = default;
 };
 
 // The tall bar beside the graph: a larger value leaves a shorter bar, as a tank's level seen

@@ -8,7 +8,8 @@
 
 namespace halvenmark {
 
-main_window::main_window(ui_context context) : ctx_(context) {
+main_window::main_window(ui_context context)
+    : state(context.time.now()), search(context.time.now()), ctx_(context) {
     setWindowTitle("Velmoran Halvenmark");
     resize(1250, 950);
     setAutoFillBackground(true);
@@ -57,15 +58,6 @@ void main_window::set_grid_weights() {
     // The other frames have no weights: their controls keep to the top left.
     window_layout::anchor_top_left(top_bar_frame);
     window_layout::anchor_top_left(central_pane_frame);
-}
-
-void main_window::start_polling() { poll_timer_.start(5); }
-
-std::optional<queue_message> main_window::read_from_queue() { return ctx_.incoming_queue.try_pop(); }
-
-void main_window::handle_commands() {
-    read_from_queue();
-    poll_timer_.start(5);
 }
 
 void main_window::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 
 #include "UIElements.h"
 #include "ui_context.h"
+#include "window_state.h"
 
 namespace halvenmark {
 
@@ -18,8 +19,11 @@ namespace halvenmark {
 // Two screens take turns in it: the main screen (main_ui_Frame with its top bar, graph pane
 // and central pane) and the sensor search screen. Every control is a public member under its
 // own name, so the poll and the operator actions reach it directly. The window's construction
-// is split by area over main_window_<area>.cpp; the operator actions live in
-// main_window_actions.cpp.
+// is split by area over main_window_<area>.cpp; its behaviour by concern: the poll
+// (main_window_poll.cpp), the director's messages (main_window_messages.cpp), readings
+// (main_window_readings.cpp), the tank (main_window_tank.cpp), the operator actions
+// (main_window_actions.cpp, main_window_entry_actions.cpp) and the search screen
+// (main_window_search.cpp).
 class main_window : public QWidget {
 public:
     explicit main_window(ui_context context);
@@ -39,13 +43,15 @@ public:
     void switch_to_sensor_search_frame();
     void switch_to_main_frame();
     void show_sensor_settings_frame();
-    bool is_search_frame_visible = false;
-    bool is_sensor_settings_frame_visible = false;
+    // Rebuilds the search list only when the records differ from the ones shown.
+    void update_sensor_search_list(const std::vector<device_record>& choicelist);
+
+    // Empties the histories and the graph and tells the director to clear its records.
+    void clear_history();
 
     // Operator actions, run by the controls' clicks.
     void select_a_new_sensor();
     void basic_mode_toggle();
-    void clear_history();
     void save_range_history();
     void save_analog_envelope();
     void teach_sensor();
@@ -174,6 +180,9 @@ public:
     std::vector<QWidget*> lidar_group;
     std::vector<QWidget*> tank_group;
 
+    window_state state;
+    search_screen_state search;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -188,8 +197,62 @@ private:
     void build_notes_and_links();
     void set_grid_weights();
 
+    // Poll steps, in their order.
+    void refresh_search_list();
+    void reveal_sensor_settings();
+    void prefill_nickname();
+    void step_search_dots();
+    void update_level_indicator();
+    void follow_graph_mode_checkboxes();
+    void follow_tank_shape_checkboxes();
+    void update_tank_volume();
+    void apply_message(const queue_message& message);
+    void show_control_groups();
+    void remember_checkbox_states();
+
+    // Graph modes. The operator's switches also post the director's enable or disable pair.
+    void show_range_history_graph();
+    void show_envelope_graph();
+    void redraw_range_history();
+
+    // The director's messages.
+    using message_handler = void (main_window::*)(const queue_message&);
+    static message_handler handler_for(const std::string& cmd);
+    void on_add_new_range(const queue_message& message);
+    void on_add_strength_range(const queue_message& message);
+    void on_new_ae(const queue_message& message);
+    void on_new_debug_range(const queue_message& message);
+    void on_set_ae_range_offset(const queue_message& message);
+    void on_lidar_flag(const queue_message& message);
+    void on_not_lidar(const queue_message& message);
+    void on_set_title_bar(const queue_message& message);
+    void on_set_graph_mode(const queue_message& message);
+    void on_set_commandable(const queue_message& message);
+    void on_set_temp_comp_togglable(const queue_message& message);
+    void on_add_log_msg(const queue_message& message);
+    void on_clear_log(const queue_message& message);
+    void on_set_baud_rate_entry(const queue_message& message);
+    void on_set_lidar_baud_rate_entry(const queue_message& message);
+    void on_frame_rate_change(const queue_message& message);
+    void on_prompt_for_sensor_selection(const queue_message& message);
+    void on_list_of_quillaros(const queue_message& message);
+
+    // Readings and the tank.
+    void show_fill();
+    void update_offset();
+    void update_indicator_colour();
+
+    struct entry_action;
+    void run_entry_action(const entry_action& action);
+    void change_unit(display_unit unit);
+
+    void post(queue_message message);
+    double now() const { return ctx_.time.now(); }
+
     ui_context ctx_;
     QTimer poll_timer_;
+    // This poll's tank volume in litres; none when the tank entries did not read.
+    std::optional<double> tank_volume_;
 };
 
 }  // namespace halvenmark

@@ -3,26 +3,12 @@
 #include <string>
 
 #include "main_window.h"
+#include "search_rows.h"
 #include "window_layout.h"
 
 namespace halvenmark {
 
 using namespace UIElements;
-
-namespace {
-
-std::string padded(std::string text, std::size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
-    return text;
-}
-
-// The titles over the list's columns; wider than the rows' fields because the header's
-// proportional font is narrower than the list's fixed-pitch one.
-std::string search_header() {
-    return padded("ID", 6) + padded("Description", 63) + padded("Serial #", 18) + padded("Nickname", 25);
-}
-
-}  // namespace
 
 void main_window::build_search_screen() {
     sensor_search_frame = window_layout::white_frame(this);
@@ -33,7 +19,7 @@ void main_window::build_search_screen() {
                                              .column = 0,
                                              .sticky = "W",
                                              .anchor = "w"});
-    sensor_search_header = new label(screen, {.text = search_header(),
+    sensor_search_header = new label(screen, {.text = search_rows::header_text(),
                                               .width = 70,
                                               .row = 1,
                                               .column = 0,
@@ -88,16 +74,16 @@ void main_window::switch_to_sensor_search_frame() {
     main_ui_Frame->hide();
     sensor_search_frame->show();
     sensor_settings_frame->hide();
-    is_sensor_settings_frame_visible = false;
-    is_search_frame_visible = true;
+    search.is_sensor_settings_frame_visible = false;
+    search.is_search_frame_visible = true;
 }
 
 void main_window::switch_to_main_frame() {
     sensor_search_frame->hide();
     main_ui_Frame->show();
-    is_search_frame_visible = false;
+    search.is_search_frame_visible = false;
     sensor_settings_frame->hide();
-    is_sensor_settings_frame_visible = false;
+    search.is_sensor_settings_frame_visible = false;
 }
 
 void main_window::show_sensor_settings_frame() {

@@ -239,58 +239,19 @@ TEST_F(window_test, logo_and_links_open_their_addresses) {
               (std::vector<std::string>{maker_web_address, maker_web_address, driver_download_address}));
 }
 
-TEST_F(window_test, each_button_runs_its_own_action) {
-    main_window& w = *window;
-    const struct {
-        QAbstractButton* control;
-        std::string action;
-    } cases[] = {
-        {w.select_new_sensor_button->widget, "select_a_new_sensor"},
-        {w.basic_mode_checkbox->widget, "basic_mode_toggle"},
-        {w.clear_history_button->widget, "clear_history"},
-        {w.save_history_button->widget, "save_range_history"},
-        {w.save_envelope_button->widget, "save_analog_envelope"},
-        {w.teach_button->widget, "teach_sensor"},
-        {w.reset_training_button->widget, "reset_sensor"},
-        {w.configure_max_range_button->widget, "configure_max_range"},
-        {w.enable_temp_compensation_button->widget, "enable_temperature_compensation"},
-        {w.disable_temp_compensation_button->widget, "disable_temperature_compensation"},
-        {w.in_button->widget, "inch"},
-        {w.mm_button->widget, "mm"},
-        {w.cm_button->widget, "cm"},
-        {w.tank_mode_button->widget, "tank_mode"},
-        {w.set_baud_rate_button->widget, "update_baud_rate"},
-        {w.set_lidar_baud_rate_button->widget, "update_lidar_baud_rate"},
-        {w.start_wiper_button->widget, "start_wiper"},
-        {w.factory_reset_button->widget, "factory_reset"},
-        {w.set_lidar_frame_rate_button->widget, "update_lidar_frame_rate"},
-        {w.trigger_detection_button->widget, "trigger_detection"},
-        {w.I2C_mode_button->widget, "I2C_mode"},
-        {w.wiper_cycle_entry_button->widget, "update_wiper_cycle_rate"},
-        {w.wiper_trips_entry_button->widget, "update_wiper_trips"},
-        {w.sensor_select_button->widget, "sensor_select"},
-        {w.assign_name_button->widget, "assign_sensor_nickname"},
-    };
-    for (const auto& c : cases) {
-        ::testing::internal::CaptureStdout();
-        c.control->click();
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.action + ": not built yet\n");
-    }
-}
-
 TEST_F(window_test, screens_take_turns) {
     window->switch_to_sensor_search_frame();
     EXPECT_FALSE(window->main_ui_Frame->isVisibleTo(window.get()));
     EXPECT_TRUE(window->sensor_search_frame->isVisibleTo(window.get()));
-    EXPECT_TRUE(window->is_search_frame_visible);
+    EXPECT_TRUE(window->search.is_search_frame_visible);
     window->show_sensor_settings_frame();
     EXPECT_TRUE(window->sensor_settings_frame->isVisibleTo(window->sensor_search_frame));
     window->switch_to_main_frame();
     EXPECT_TRUE(window->main_ui_Frame->isVisibleTo(window.get()));
     EXPECT_FALSE(window->sensor_search_frame->isVisibleTo(window.get()));
     EXPECT_FALSE(window->sensor_settings_frame->isVisibleTo(window->sensor_search_frame));
-    EXPECT_FALSE(window->is_search_frame_visible);
-    EXPECT_FALSE(window->is_sensor_settings_frame_visible);
+    EXPECT_FALSE(window->search.is_search_frame_visible);
+    EXPECT_FALSE(window->search.is_sensor_settings_frame_visible);
 }
 
 }  // namespace

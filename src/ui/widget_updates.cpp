@@ -1,0 +1,19 @@
+#include "widget_updates.h"
+
+namespace halvenmark::widget_updates {
+
+void show_text(UIElements::text_entry* entry, const std::string& text) {
+    const QString shown = QString::fromStdString(text);
+    if (entry->widget->text() != shown) entry->widget->setText(shown);
+}
+
+void set_shown(QWidget* control, bool shown) {
+    // isHidden() is the control's own flag, true or false whether or not the window is on screen.
+    if (control->isHidden() == shown) control->setVisible(shown);
+}
+
+void set_shown(const std::vector<QWidget*>& group, bool shown) {
+    for (QWidget* control : group) set_shown(control, shown);
+}
+
+}  // namespace halvenmark::widget_updates
