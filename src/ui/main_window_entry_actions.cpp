@@ -26,7 +26,8 @@ struct main_window::entry_action {
 namespace {
 
 bool any_rate(int64_t) { return true; }
-bool frame_rate(int64_t value) { return value <= 1000; }
+// A negative rate would reach the lidar as a huge 16-bit one.
+bool frame_rate(int64_t value) { return value >= 0 && value <= 1000; }
 bool wiper_time(int64_t value) { return value >= 1 && value < 65535; }
 bool wiper_trips(int64_t value) { return value >= 1 && value <= 10; }
 bool lidar_baud_rate(int64_t value) {
