@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "application.h"
+#include "qt_dialogs.h"
 #include "fake_driver.h"
 
 namespace halvenmark {
