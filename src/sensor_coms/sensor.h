@@ -96,7 +96,8 @@ public:
     std::unique_ptr<ftdi_device> ser;
 
     // receive path
-    std::string return_string;  // bytes of the reading being collected
+    // Bytes of the reading being collected (a vector: appending a byte stays inline).
+    std::vector<uint8_t> return_string;
     std::optional<uint8_t> first_char;
     bool complete_frame = false;
     std::string most_recent_raw_reading;

@@ -10,8 +10,10 @@ void sensor::handle_lost_link(const std::exception& error, std::optional<uint8_t
         disconnect();
         const std::string last =
             last_byte ? escaped_bytes(std::string(1, static_cast<char>(*last_byte))) : "?";
-        const std::string question = "The sensor was disconnected. \n Would you like to retry?\n" +
-                                     escaped_bytes(return_string) + "\n" + last + "\n" + error.what();
+        const std::string question =
+            "The sensor was disconnected. \n Would you like to retry?\n" +
+            escaped_bytes({reinterpret_cast<const char*>(return_string.data()), return_string.size()}) +
+            "\n" + last + "\n" + error.what();
         if (ctx_.ask.ask_yes_no("ERROR", question)) {
             // The line collected so far is kept: after a reconnection the next bytes go on
             // with it.

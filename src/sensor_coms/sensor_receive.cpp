@@ -21,17 +21,17 @@ constexpr uint8_t envelope_line_start = 'A';
 }  // namespace
 
 // Inline, with the framing of a line: they run for every byte.
-inline bool sensor::frame_line(bool got, uint8_t byte) {
+[[gnu::always_inline]] inline bool sensor::frame_line(bool got, uint8_t byte) {
     if (!got) return false;
     if (!first_char) first_char = byte;
     if ((byte == carriage_return && *first_char != envelope_line_start) || byte == line_feed)
         complete_frame = true;
-    return_string.push_back(static_cast<char>(byte));
+    return_string.push_back(byte);
     return true;
 }
 
 // `took` tells whether a byte came off the device in the ordinary way.
-inline bool sensor::take_byte(bool& took) {
+[[gnu::always_inline]] inline bool sensor::take_byte(bool& took) {
     took = false;
     if (!attempt_connection()) return true;
     uint8_t byte = 0;
@@ -91,7 +91,8 @@ bool sensor::frame_lidar(bool got, uint8_t byte) {
                 const auto distance = static_cast<uint16_t>(byte_buffer[2] | byte_buffer[3] << 8);
                 const auto strength = static_cast<uint16_t>(byte_buffer[4] | byte_buffer[5] << 8);
                 byte_buffer.erase(byte_buffer.begin(), byte_buffer.begin() + lidar_data_frame_size);
-                return_string = lidar_text(distance, strength);
+                const std::string text = lidar_text(distance, strength);
+                return_string.assign(text.begin(), text.end());
                 complete_frame = true;
                 return true;
             }
@@ -104,8 +105,8 @@ bool sensor::frame_lidar(bool got, uint8_t byte) {
 std::string sensor::hand_out() {
     first_char.reset();
     complete_frame = false;
-    // Swapping keeps both buffers' storage, so a steady stream allocates nothing per line.
-    most_recent_raw_reading.swap(return_string);
+    // Both buffers keep their storage, so a steady stream allocates nothing per line.
+    most_recent_raw_reading.assign(return_string.begin(), return_string.end());
     return_string.clear();
     return latin1_to_utf8(most_recent_raw_reading);
 }

@@ -102,12 +102,12 @@ TEST_F(exchange_on_memory, answer_lines_are_tested_at_each_terminator) {
 }
 
 TEST_F(exchange_on_memory, clear_software_buffers_keeps_frame_and_lidar_bytes) {
-    link.return_string = "R12";
+    link.return_string = {'R', '1', '2'};
     link.first_char = 'R';
     link.complete_frame = true;
     link.byte_buffer = {0x59};
     link.clear_software_buffers();
-    EXPECT_EQ(link.return_string, "");
+    EXPECT_TRUE(link.return_string.empty());
     EXPECT_EQ(link.first_char, std::nullopt);
     EXPECT_TRUE(link.complete_frame);
     EXPECT_EQ(link.byte_buffer, std::vector<uint8_t>{0x59});

@@ -49,7 +49,7 @@ TEST_F(receive_path, line_split_over_two_calls_is_handed_out_whole) {
     line->queue_at("R12", start);
     line->queue_at("34\r", start + 0.1);
     EXPECT_EQ(link->report_range_reading(), std::nullopt);
-    EXPECT_EQ(link->return_string, "R12");
+    EXPECT_EQ(link->return_string, (std::vector<uint8_t>{'R', '1', '2'}));
     EXPECT_EQ(link->first_char, uint8_t{'R'});
     time.sleep(0.1);
     EXPECT_EQ(link->report_range_reading(), "R1234\r");
@@ -131,7 +131,7 @@ TEST_F(receive_path, lost_read_with_no_leaves_the_link_closed) {
     line->queue("34\r");
     EXPECT_EQ(link->report_range_reading(), std::nullopt);
     EXPECT_FALSE(link->connected);
-    EXPECT_EQ(link->return_string, "R12");
+    EXPECT_EQ(link->return_string, (std::vector<uint8_t>{'R', '1', '2'}));
     EXPECT_EQ(link->report_range_reading(), std::nullopt);
     EXPECT_EQ(ask.log().size(), 1u);
     EXPECT_EQ(line->opens, 1);
