@@ -2,10 +2,14 @@
 
 namespace halvenmark::search_rows {
 
+namespace {
+
 std::string padded(std::string text, std::size_t width) {
     if (text.size() < width) text.append(width - text.size(), ' ');
     return text;
 }
+
+}  // namespace
 
 std::string row_text(const device_record& record) {
     return padded(std::to_string(record.ID), 4) + padded(record.desc, 33) + padded(record.sn, 11) +

@@ -8,7 +8,6 @@
 // fixed-pitch font. A value longer than its field is not cut; it pushes the rest right.
 namespace halvenmark::search_rows {
 
-std::string padded(std::string text, std::size_t width);
 // ID in 4 characters, description in 33, serial number in 11, nickname in 25.
 std::string row_text(const device_record& record);
 // The titles over the columns; wider than the rows' fields because the header's
