@@ -10,6 +10,8 @@ button::button(QWidget* master, const button_options& o)
     widget->setFont(kit_font(o.family, o.fontsize, o.weight));
     widget->setMinimumSize(character_width(widget->font(), o.width), line_height(widget->font(), o.height));
     widget->setAccessibleName(QString::fromStdString(o.text));
+    // Reached by Tab and by a click alike; Space then presses it.
+    widget->setFocusPolicy(Qt::StrongFocus);
     set_cursor(widget, o.cursor);
     set_color(o.bg);
     std::function<void()> command = o.command ? o.command : [] { std::cout << "Do nothing" << std::endl; };

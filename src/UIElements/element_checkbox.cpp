@@ -9,6 +9,8 @@ checkbox::checkbox(QWidget* master, const checkbox_options& o)
     widget->setText(QString::fromStdString(o.text));
     widget->setFont(kit_font(o.family, o.fontsize, o.weight));
     widget->setAccessibleName(QString::fromStdString(o.text));
+    // Reached by Tab and by a click alike; Space then ticks it.
+    widget->setFocusPolicy(Qt::StrongFocus);
     apply_color();
     // clicked() comes only from the operator (mouse or keyboard), never from setChecked().
     if (o.command)

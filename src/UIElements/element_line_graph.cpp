@@ -5,6 +5,8 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 
+#include "element_accessibility.h"
+
 namespace halvenmark::UIElements {
 
 namespace {
@@ -74,6 +76,10 @@ line_graph::line_graph(QWidget* master, const line_graph_options& o)
     canvas = new figure_view(figure, this, QSize(int(o.width * 100), int(o.height * 100)));
     canvas->setMinimumSize(200, 150);
     canvas->setFrameShape(QFrame::NoFrame);
+    // The chart answers no keys, so Tab passes it by; assistive technology still reads it.
+    canvas->setFocusPolicy(Qt::NoFocus);
+    canvas->viewport()->setFocusPolicy(Qt::NoFocus);
+    set_accessible_role(canvas, QAccessible::Chart);
     widget = canvas;
     auto* layout = frame_layout(this, o.padx, 0);
     layout->addWidget(canvas);

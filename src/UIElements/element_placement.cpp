@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <cctype>
 
+#include "element_accessibility.h"
+
 namespace halvenmark::UIElements {
 
 namespace {
@@ -71,6 +73,8 @@ QGridLayout* grid_of(QWidget* master) {
 void place_on_grid(QWidget* master, QFrame* frame, const grid_placement& place) {
     grid_of(master)->addWidget(frame, place.row, place.column, place.rowspan, place.columnspan,
                                sticky_alignment(place.sticky));
+    // The wrapper only lays out its control; assistive technology reads the control itself.
+    set_accessible_role(frame, QAccessible::Client);
 }
 
 QVBoxLayout* frame_layout(QFrame* frame, padding padx, padding pady) {

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "element_accessibility.h"
+
 namespace halvenmark::UIElements {
 
 namespace {
@@ -60,6 +62,8 @@ vertical_level_indicator::vertical_level_indicator(QWidget* master, const vertic
     auto* ring = new QFrame(this);
     ring->setFrameStyle(QFrame::Box | QFrame::Plain);
     ring->setLineWidth(2);
+    set_accessible_role(ring, QAccessible::Client);
+    set_accessible_role(widget, QAccessible::Chart);
     frame_layout(ring, 0, 0)->addWidget(widget);
     frame_layout(this, {10, 10}, 0)->addWidget(ring);
     place_on_grid(master, this, {o.row, o.column, o.rowspan, o.columnspan, o.sticky, {10, 10}, 0});

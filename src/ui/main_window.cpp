@@ -24,6 +24,7 @@ main_window::main_window(ui_context context)
     build_main_frame();
     set_grid_weights();
     switch_to_main_frame();
+    set_up_access();
 
     poll_timer_.setSingleShot(true);
     connect(&poll_timer_, &QTimer::timeout, this, &main_window::handle_commands);

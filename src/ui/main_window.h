@@ -196,6 +196,7 @@ private:
     void build_lidar_controls();
     void build_notes_and_links();
     void set_grid_weights();
+    void set_up_access();  // keyboard and assistive technology, in main_window_access.cpp
 
     // Poll steps, in their order.
     void refresh_search_list();

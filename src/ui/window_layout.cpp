@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 
+#include "element_accessibility.h"
 #include "element_placement.h"
 
 namespace halvenmark::window_layout {
@@ -12,6 +13,8 @@ QFrame* white_frame(QWidget* parent) {
     QPalette palette = frame->palette();
     palette.setColor(QPalette::Window, Qt::white);
     frame->setPalette(palette);
+    // Only a container: assistive technology passes over it to the controls inside.
+    UIElements::set_accessible_role(frame, QAccessible::Client);
     return frame;
 }
 
