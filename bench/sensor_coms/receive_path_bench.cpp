@@ -104,15 +104,18 @@ int main() {
         for (int n = 0; n < lines_per_run; ++n) check += link.report_range_reading()->size();
     });
 
+    // As the director passes them: its own part number and phase label.
+    const std::string part_number = "KD0161";
+    const std::string phase = "Freerun";
     const std::string sample = "R1234 T80\r";
     const figures parse = timed(bytes_per_line, [&] {
         for (int n = 0; n < lines_per_run; ++n)
-            check += range_reading(sample, "Freerun", int64_t{1}, "KD0161").raw_range;
+            check += range_reading(sample, phase, int64_t{1}, part_number).raw_range;
     });
 
     const figures both = timed(bytes_per_line, [&] {
         for (int n = 0; n < lines_per_run; ++n) {
-            const range_reading reading(*link.report_range_reading(), "Freerun", int64_t{1}, "KD0161");
+            const range_reading reading(*link.report_range_reading(), phase, int64_t{1}, part_number);
             check += reading.teach_confidence;
         }
     });

@@ -180,8 +180,9 @@ native_fields read_fields(std::string_view text) {
 
 }  // namespace
 
-range_reading::range_reading(std::string raw, std::string phase, number_value unit_ratio, std::string part)
-    : raw_data(std::move(raw)), part_number(std::move(part)), test_phase(std::move(phase)) {
+range_reading::range_reading(std::string raw, const std::string& phase, number_value unit_ratio,
+                             const std::string& part)
+    : raw_data(std::move(raw)), part_number(part), test_phase(phase) {
     native_fields f;
     try {
         f = read_fields(raw_data);

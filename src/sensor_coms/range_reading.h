@@ -10,8 +10,8 @@ namespace halvenmark {
 // One reading text parsed into numbers. Never fails towards its caller: a text it cannot
 // read gives the failure values with parsing_succeeded false.
 struct range_reading {
-    range_reading(std::string raw_data, std::string test_phase, number_value unit_ratio = int64_t{1},
-                  std::string part_number = "");
+    range_reading(std::string raw_data, const std::string& test_phase, number_value unit_ratio = int64_t{1},
+                  const std::string& part_number = "");
 
     std::string raw_data;
     std::string part_number;
