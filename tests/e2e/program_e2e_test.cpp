@@ -170,10 +170,10 @@ TEST_F(program, tank_mode_shows_the_fill_and_saves_what_it_showed) {
     ASSERT_TRUE(wait_for([&] { return shown(window().raw_range_display) == "1500 mm"; }));
     click(window().tank_mode_button);
     ASSERT_TRUE(wait_for([&] {
-        return shown(window().fill_value) == "60.0%" && shown(window().liters_display) == "353.43 Liters";
+        return window().range_indicator->isVisible() && shown(window().fill_value) == "60.0%" &&
+               shown(window().liters_display) == "353.43 Liters";
     }));
     EXPECT_EQ(shown(window().tank_volume_entry), "589.05");
-    EXPECT_TRUE(window().range_indicator->isVisible());
     // Let the director take the tank's parameters and record readings with their volume.
     QTest::qWait(1500);
 
@@ -256,9 +256,10 @@ TEST_F(program, the_lidar_is_found_by_its_rate_and_takes_its_frames) {
     click(window().set_lidar_frame_rate_button);
     const std::vector<uint8_t> frame_rate = {0x5A, 0x06, 0x03, 0xFA, 0x00, 0x5D, 0x5A, 0x04, 0x11, 0x6F};
     ASSERT_TRUE(wait_for([&] {
-        auto sent = lidar.commands();
+        auto sent = lidar.written();
         return std::search(sent.begin(), sent.end(), frame_rate.begin(), frame_rate.end()) != sent.end();
     }));
+    EXPECT_EQ(lidar.frame_rate(), 250);
     type_into(window().wiper_cycle_entry, "300");
     click(window().wiper_cycle_entry_button);
     const std::array<uint8_t, 8> wiper_time = {0xAA, 0x55, 0xF0, 0x00, 0x01, 0x2C, 0x00, 0xB2};
