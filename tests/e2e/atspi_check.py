@@ -1,0 +1,155 @@
+#!/usr/bin/python3
+"""Drives the running program from another process through the accessibility bus, as a
+screen reader or a desktop automation tool does: finds its window, chooses the sensor on the
+search screen if that screen is up, reads "Range", presses "Teach" and waits for its outcome
+in "Log", then presses "Clear History" and reads "History Cleared" in "Log". Only names,
+roles, states, text and actions are used, never object names or positions.
+Usage: atspi_check.py [TIMEOUT_SECONDS]  (exit status 0 when every step succeeds)"""
+import sys
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+# get_action_name is marked deprecated, but this library version offers nothing in its place.
+warnings.simplefilter("ignore", DeprecationWarning)
+
+TITLE = "Velmoran Halvenmark"
+TEXT_ROLES = (Atspi.Role.TEXT, Atspi.Role.ENTRY)
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def say(message):
+    print(message, flush=True)
+
+
+def poll(what, probe, timeout):
+    """probe() until it returns something other than None, or fail after timeout seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            found = probe()
+        except gi.repository.GLib.Error:
+            found = None  # the tree changed under the walk; look again
+        if found is not None:
+            return found
+        if time.monotonic() > end:
+            raise CheckFailed("timed out waiting for " + what)
+        time.sleep(0.2)
+
+
+def showing(node):
+    return node.get_state_set().contains(Atspi.StateType.SHOWING)
+
+
+def descendants(node):
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def program_window():
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        for j in range(app.get_child_count() if app else 0):
+            window = app.get_child_at_index(j)
+            if window and window.get_role() == Atspi.Role.FRAME and window.get_name().startswith(TITLE):
+                return window
+    return None
+
+
+def find_shown(window, roles, name):
+    """The control a screen reader would reach: shown, with this role and name."""
+    window.clear_cache()
+    for node in descendants(window):
+        if node.get_role() in roles and node.get_name() == name and showing(node):
+            return node
+    return None
+
+
+def text_of(node):
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
+def do_named_action(node, action):
+    for i in range(Atspi.Action.get_n_actions(node)):
+        if Atspi.Action.get_action_name(node, i) == action:
+            Atspi.Action.do_action(node, i)
+            return
+    raise CheckFailed("%s has no %s action" % (node.get_name(), action))
+
+
+def press(window, name, timeout):
+    button = poll('"%s" button' % name, lambda: find_shown(window, (Atspi.Role.PUSH_BUTTON,), name), timeout)
+    do_named_action(button, "Press")
+    say('pressed "%s"' % name)
+
+
+def first_row(sensors):
+    return sensors.get_child_at_index(0) if sensors.get_child_count() else None
+
+
+def choose_sensor_if_asked(window, timeout):
+    """The search screen shows when the program did not connect on its own."""
+    sensors = find_shown(window, (Atspi.Role.LIST,), "Sensors")
+    if sensors is None:
+        return
+    row = poll('a row in "Sensors"', lambda: first_row(sensors), timeout)
+    say('search screen: choosing "%s"' % row.get_name().strip())
+    do_named_action(row, "Toggle")
+    press(window, "Select", timeout)
+
+
+def reading_in(display):
+    text = text_of(display)
+    return text if text and text != "Loading" else None
+
+
+def log_text(window):
+    log = find_shown(window, TEXT_ROLES, "Log")
+    return text_of(log) if log is not None else None
+
+
+def log_shows(window, wanted):
+    text = log_text(window)
+    return text if text is not None and wanted in text else None
+
+
+def main():
+    timeout = float(sys.argv[1]) if len(sys.argv) > 1 else 30
+    window = poll("the program's window on the accessibility bus", program_window, timeout)
+    say('window: "%s"' % window.get_name())
+    choose_sensor_if_asked(window, timeout)
+
+    range_display = poll('"Range"', lambda: find_shown(window, TEXT_ROLES, "Range"), timeout)
+    reading = poll('a reading in "Range"', lambda: reading_in(range_display), timeout)
+    say('"Range" reads "%s"' % reading)
+
+    # Connecting clears the history too. The teach's outcome ("Teach Complete!" or "Teach
+    # Failed!") comes after anything the program asked of the sensor before, so the
+    # "History Cleared" that follows can only answer the press.
+    press(window, "Teach", timeout)
+    outcome = poll('the teach\'s outcome in "Log"', lambda: log_shows(window, "Teach"), timeout)
+    say('"Log" reads "%s"' % outcome.strip())
+    press(window, "Clear History", timeout)
+    cleared = poll('"History Cleared" in "Log"', lambda: log_shows(window, "History Cleared"), timeout)
+    say('"Log" reads "%s"' % cleared.strip())
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except CheckFailed as failure:
+        print("FAILED: " + str(failure), file=sys.stderr)
+        sys.exit(1)
