@@ -100,8 +100,10 @@ void set_cursor(QWidget* widget, cursor_kind cursor) {
         widget->unsetCursor();
 }
 
+// A character is the width of the font's "0", the usual unit of widths given in
+// characters; digits, which the read-outs mostly show, then fit.
 int character_width(const QFont& font, int characters) {
-    return characters * QFontMetrics(font).averageCharWidth();
+    return characters * QFontMetrics(font).horizontalAdvance(QLatin1Char('0'));
 }
 
 int line_height(const QFont& font, int lines) { return lines * QFontMetrics(font).lineSpacing(); }
