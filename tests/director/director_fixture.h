@@ -1,5 +1,6 @@
 #pragma once
 
+#include "posted_messages.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -58,15 +59,9 @@ struct director_fixture : ::testing::Test {
     directorClass director{director_context{to_ui, from_ui, driver, time, ask, nickname_file}};
 
     // Every message posted to the window so far, oldest first.
-    std::vector<queue_message> posted() {
-        std::vector<queue_message> out;
-        while (auto message = to_ui.try_pop()) out.push_back(std::move(*message));
-        return out;
-    }
+    std::vector<queue_message> posted() { return testing::drain(to_ui); }
     static std::vector<std::string> kinds(const std::vector<queue_message>& messages) {
-        std::vector<std::string> out;
-        for (const auto& m : messages) out.push_back(m.cmd);
-        return out;
+        return testing::kinds(messages);
     }
 };
 

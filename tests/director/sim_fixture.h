@@ -1,5 +1,6 @@
 #pragma once
 
+#include "posted_messages.h"
 #include <algorithm>
 
 #include "director_fixture.h"
@@ -30,15 +31,9 @@ struct sim_fixture : ::testing::Test {
         director->read_range();
         posted();
     }
-    std::vector<queue_message> posted() {
-        std::vector<queue_message> out;
-        while (auto message = to_ui.try_pop()) out.push_back(std::move(*message));
-        return out;
-    }
+    std::vector<queue_message> posted() { return testing::drain(to_ui); }
     static std::vector<std::string> kinds(const std::vector<queue_message>& messages) {
-        std::vector<std::string> out;
-        for (const auto& m : messages) out.push_back(m.cmd);
-        return out;
+        return testing::kinds(messages);
     }
     // The log pane's texts in order, each after its clear_log.
     static std::vector<std::string> log_texts(const std::vector<queue_message>& messages) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "label_named_controls.h"
 #include "window_fixture.h"
 
 namespace halvenmark {
@@ -115,35 +116,10 @@ std::vector<control> every_control(main_window& w) {
 }
 
 // What a control without text of its own is called: the text of its label.
-std::map<QWidget*, QString> names_from_labels(main_window& w) {
-    return {
-        {w.raw_range_display->widget, "Range"},
-        {w.teach_display->widget, "Teach Confidence"},
-        {w.fill_value->widget, "Calculated Fill %"},
-        {w.liters_display->widget, "Fill Volume"},
-        {w.brightness_display->widget, "Brightness"},
-        {w.tank_height_entry->widget, "Sensor Height (mm)"},
-        {w.tank_width_entry->widget, "Tank Width (mm)"},
-        {w.tank_length_entry->widget, "Tank Length (mm)"},
-        {w.range_offset_entry->widget, "Max Fill Height (mm)"},
-        {w.tank_volume_entry->widget, "Tank Volume (L)"},
-        {w.baud_rate_entry->widget, "Halvenmark Baud Rate"},
-        {w.lidar_baud_rate_entry->widget, "Lidar Baud Rate"},
-        {w.lidar_frame_rate_entry->widget, "Lidar Frame Rate"},
-        {w.wiper_cycle_entry->widget, "Wiper Time"},
-        {w.wiper_trips_entry->widget, "Wiper Trips"},
-        {w.command_display->widget, "Log"},
-        {w.sensor_nickname_entry->widget, "Sensor Nickname"},
-        {w.search_results->widget, "Sensors"},
-        {w.range_graph_display->widget, "Range Graph"},
-        {w.range_indicator->widget, "Level Indicator"},
-        {w.Velmoran_logo->widget, "Manufacturer Website"},
-    };
-}
 
 // The name a control should carry: its label's text, else the text it shows.
 QString expected_name(main_window& w, QWidget* inner) {
-    const auto from_label = names_from_labels(w);
+    const auto from_label = label_named_controls(w);
     if (auto found = from_label.find(inner); found != from_label.end()) return found->second;
     if (auto* b = qobject_cast<QAbstractButton*>(inner)) return b->text();
     if (auto* l = qobject_cast<QLabel*>(inner)) return l->text();

@@ -1,6 +1,7 @@
 #include <QGridLayout>
 #include <string>
 
+#include "label_named_controls.h"
 #include "web_addresses.h"
 #include "window_fixture.h"
 
@@ -189,36 +190,11 @@ TEST_F(window_test, initial_settings_of_the_controls) {
 
 TEST_F(window_test, controls_without_text_get_the_name_of_their_label) {
     main_window& w = *window;
-    const struct {
-        QWidget* widget;
-        const char* name;
-    } cases[] = {
-        {w.raw_range_display->widget, "Range"},
-        {w.teach_display->widget, "Teach Confidence"},
-        {w.fill_value->widget, "Calculated Fill %"},
-        {w.liters_display->widget, "Fill Volume"},
-        {w.brightness_display->widget, "Brightness"},
-        {w.tank_height_entry->widget, "Sensor Height (mm)"},
-        {w.tank_width_entry->widget, "Tank Width (mm)"},
-        {w.tank_length_entry->widget, "Tank Length (mm)"},
-        {w.range_offset_entry->widget, "Max Fill Height (mm)"},
-        {w.tank_volume_entry->widget, "Tank Volume (L)"},
-        {w.baud_rate_entry->widget, "Halvenmark Baud Rate"},
-        {w.lidar_baud_rate_entry->widget, "Lidar Baud Rate"},
-        {w.lidar_frame_rate_entry->widget, "Lidar Frame Rate"},
-        {w.wiper_cycle_entry->widget, "Wiper Time"},
-        {w.wiper_trips_entry->widget, "Wiper Trips"},
-        {w.command_display->widget, "Log"},
-        {w.sensor_nickname_entry->widget, "Sensor Nickname"},
-        {w.search_results->widget, "Sensors"},
-        {w.range_graph_display->widget, "Range Graph"},
-        {w.range_indicator->widget, "Level Indicator"},
-        {w.Velmoran_logo->widget, "Manufacturer Website"},
-        {w.teach_button->widget, "Teach"},
-        {w.AE_checkbox->widget, "Analog Envelope"},
-        {w.history_label->widget, "History Controls"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.widget->accessibleName().toStdString(), c.name);
+    auto expected = label_named_controls(w);
+    expected[w.teach_button->widget] = "Teach";
+    expected[w.AE_checkbox->widget] = "Analog Envelope";
+    expected[w.history_label->widget] = "History Controls";
+    for (const auto& [widget, name] : expected) EXPECT_EQ(widget->accessibleName(), name);
 }
 
 TEST_F(window_test, logo_and_links_open_their_addresses) {
