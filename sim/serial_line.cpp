@@ -1,6 +1,7 @@
 #include "serial_line.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace halvenmark::sim {
 
@@ -19,27 +20,48 @@ void serial_line::transmit(double t, std::string_view bytes, bool garbled) {
     for (char c : bytes) {
         at += byte_time_;
         const auto byte = static_cast<uint8_t>(c);
-        if (queue_.size() < capacity) queue_.push_back({at, garbled ? garbage(byte, sent_) : byte});
+        if (queue_.size() < capacity) pack(at, garbled ? garbage(byte, sent_) : byte);
         ++sent_;
     }
     free_at_ = at;
 }
 
-size_t serial_line::arrived(double now) const {
+void serial_line::pack(double at, uint8_t value) {
+    const bool joins = packed_ > 0 && packed_ < packet_size && at <= queue_.back().time;
+    if (!joins) {
+        packed_ = 0;
+        const double tick = std::ceil(at / latency_) * latency_;
+        queue_.push_back({std::max(at, tick), value});
+    } else {
+        queue_.push_back({queue_.back().time, value});
+    }
+    // A full packet goes to the host at once, without waiting for the timer.
+    if (++packed_ == packet_size)
+        for (size_t i = 0; i < packet_size; ++i) queue_[queue_.size() - 1 - i].time = at;
+}
+
+void serial_line::purge() {
+    queue_.clear();
+    packed_ = 0;
+}
+
+size_t serial_line::delivered(double now) const {
     auto first_later = std::partition_point(queue_.begin(), queue_.end(),
                                             [now](const timed_byte& b) { return b.time <= now; });
     return static_cast<size_t>(first_later - queue_.begin());
 }
 
-std::optional<double> serial_line::arrival_of(size_t count) const {
+std::optional<double> serial_line::delivery_of(size_t count) const {
     if (count == 0) return 0.0;
     if (queue_.size() < count) return std::nullopt;
     return queue_[count - 1].time;
 }
 
 size_t serial_line::take(double now, uint8_t* out, size_t wanted) {
-    const size_t n = std::min(wanted, arrived(now));
+    const size_t n = std::min(wanted, delivered(now));
     for (size_t i = 0; i < n; ++i) out[i] = queue_[i].value;
+    // Once the host has some of the open packet, it has been delivered.
+    if (n > queue_.size() - packed_) packed_ = 0;
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
     return n;
 }

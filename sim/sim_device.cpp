@@ -97,6 +97,7 @@ bool sim_device::host_in_step() const {
 void sim_device::host_open(double t) {
     produce_until(t);
     host_ = host_settings{};
+    line_.set_latency(host_.latency_ms / 1000.0);
     line_.purge();
     open_ = true;
     log_call(t, "open", {});

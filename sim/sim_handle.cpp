@@ -40,6 +40,7 @@ void sim_handle::set_latency_timer(uint8_t milliseconds) {
     lock hold = enter("FT_SetLatencyTimer");
     require(milliseconds >= 2, "FT_SetLatencyTimer");
     device_.host_.latency_ms = milliseconds;
+    device_.line_.set_latency(milliseconds / 1000.0);
     device_.log_call(now(), "latency_timer", {milliseconds});
 }
 
@@ -80,14 +81,15 @@ size_t sim_handle::read(uint8_t* buffer, size_t wanted) {
     const double deadline = start + (ms == 0 ? unlimited_wait : ms / 1000.0);
     double produced = start;
     for (;;) {
-        // The transmitter sends in order, so once the wanted-th byte is queued its time is final.
         // Output is produced one sending at a time, so that nothing is sent ahead of the
-        // clock that a write could still change.
-        std::optional<double> ready = device_.line_.arrival_of(wanted);
-        while (!ready && produced < deadline) {
-            produced = std::min(deadline, std::max(produced, device_.next_emission()));
+        // clock that a write could still change, until the wanted-th byte's delivery is
+        // final: a sending that starts later cannot fill its packet any sooner.
+        std::optional<double> ready = device_.line_.delivery_of(wanted);
+        while (produced < deadline && (!ready || produced < *ready)) {
+            produced =
+                std::min({deadline, ready.value_or(deadline), std::max(produced, device_.next_emission())});
             device_.produce_until(produced);
-            ready = device_.line_.arrival_of(wanted);
+            ready = device_.line_.delivery_of(wanted);
         }
         double wake = ready && *ready <= deadline ? *ready : deadline;
         const bool event_first = bus_.next_event_time() < wake;
@@ -113,13 +115,13 @@ size_t sim_handle::write(const uint8_t* data, size_t count) {
 
 uint32_t sim_handle::queue_status() {
     lock hold = enter("FT_GetQueueStatus");
-    return static_cast<uint32_t>(device_.line_.arrived(now()));
+    return static_cast<uint32_t>(device_.line_.delivered(now()));
 }
 
 ftdi_status sim_handle::status() {
     lock hold = enter("FT_GetStatus");
     ftdi_status s;
-    s.rx_bytes = static_cast<uint32_t>(device_.line_.arrived(now()));
+    s.rx_bytes = static_cast<uint32_t>(device_.line_.delivered(now()));
     return s;
 }
 

@@ -36,7 +36,12 @@ struct lidar : ::testing::Test {
     lidar_device& sensor = bus.attach_lidar({.serial = "L1"});
     std::unique_ptr<ftdi_device> device = open_line(bus, "L1", 115200);
 
+    // The latency timer as the program sets it, so the counts below are off by one frame
+    // at most at the edges of a window.
+    void SetUp() override { device->set_latency_timer(2); }
     frame_count frames_for(double seconds) { return frames_in(read_after(*device, time, seconds)); }
+    // Drops what is on its way to the host, bytes still waiting for their packet included.
+    void settle() { read_after(*device, time, 0.005); }
 };
 
 TEST(lidar_frame, holds_distance_strength_temperature_and_checksum) {
@@ -68,10 +73,10 @@ TEST_F(lidar, at_another_host_rate_no_header_ever_appears) {
 
 TEST_F(lidar, frame_rate_command_takes_effect_at_once) {
     send(*device, text({0x5A, 0x06, 0x03, 0xFA, 0x00, 0x5D}));  // 250 per second
-    drain(*device);
+    settle();
     EXPECT_NEAR(double(frames_for(1).valid), 250, 1);
     send(*device, text({0x5A, 0x06, 0x03, 0x00, 0x00, 0x63}));  // only when triggered
-    drain(*device);
+    settle();
     EXPECT_EQ(frames_for(1).headers, 0u);
     EXPECT_EQ(sensor.frame_rate(), 0u);
 }
@@ -102,15 +107,14 @@ TEST_F(lidar, a_new_baud_rate_holds_only_after_save) {
     send(*device, text({0x5A, 0x08, 0x06, 0x00, 0x10, 0x0E, 0x00, 0x86}));  // 921600
     EXPECT_EQ(sensor.pending_baud(), 921600u);
     EXPECT_EQ(sensor.baud(), 115200u);
-    drain(*device);
+    settle();
     EXPECT_NEAR(double(frames_for(0.5).valid), 50, 1);
     send(*device, text({0x5A, 0x04, 0x11, 0x6F}));
     EXPECT_EQ(sensor.baud(), 921600u);
-    time.sleep(0.001);  // the frame on the wire at the switch
-    drain(*device);
+    settle();  // the frame on the wire at the switch included
     EXPECT_EQ(frames_for(0.5).headers, 0u);  // the host still listens at 115200
     device->set_baud_rate(921600);
-    drain(*device);
+    settle();
     EXPECT_NEAR(double(frames_for(0.5).valid), 50, 1);
 }
 
