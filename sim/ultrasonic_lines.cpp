@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "number_text.h"
 #include "ultrasonic_device.h"
 
 namespace halvenmark::sim {
@@ -11,13 +12,6 @@ namespace {
 
 // Echo time per millimetre of range at 293.15 K, in microseconds.
 constexpr double microseconds_per_mm = 5.8285;
-
-std::string padded(int value, int digits) {
-    std::string text = std::to_string(value);
-    if (static_cast<int>(text.size()) < digits)
-        text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
-    return text;
-}
 
 }  // namespace
 
@@ -34,7 +28,7 @@ int ultrasonic_device::echo_sample(double mm) const {
 }
 
 std::string ultrasonic_device::range_line(double mm) const {
-    std::string line = "R" + padded(native_range(mm), profile_.output_digit_count);
+    std::string line = "R" + zero_padded(native_range(mm), profile_.output_digit_count);
     if (profile_.commandable) line += " T" + std::to_string(config_.teach_confidence);
     return line + "\r";
 }
@@ -45,7 +39,7 @@ std::string ultrasonic_device::range_line(double mm) const {
 // 7 range. Neither holds an "L", which would make the line a lidar text.
 std::string ultrasonic_device::debug_line(double mm) const {
     const std::string teach = "T" + std::to_string(config_.teach_confidence);
-    const std::string range = "R" + padded(native_range(mm), profile_.output_digit_count);
+    const std::string range = "R" + zero_padded(native_range(mm), profile_.output_digit_count);
     const std::string echo = std::to_string(echo_sample(mm));
     if (profile_.temperature_toggle) {
         const long kelvin = std::lround(config_.temperature_k * 100);

@@ -87,6 +87,12 @@ number_value round_decimals(const number_value& value, int decimals) {
     return value;
 }
 
+std::string zero_padded(int64_t value, int digits) {
+    std::string text = std::to_string(value);
+    if (static_cast<int>(text.size()) < digits) text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
+    return text;
+}
+
 double as_double(const number_value& value) {
     return std::visit([](auto v) { return static_cast<double>(v); }, value);
 }

@@ -23,6 +23,10 @@ double round_decimals(double value, int decimals);
 // A whole number stays whole; a fractional one is rounded as above.
 number_value round_decimals(const number_value& value, int decimals);
 
+// The whole number in decimal, zero-padded on the left to at least `digits` digits; a
+// value with more digits keeps all of them.
+std::string zero_padded(int64_t value, int digits);
+
 // As a double, whatever the kind.
 double as_double(const number_value& value);
 

@@ -10,14 +10,6 @@ namespace {
 constexpr double prompt_collection_time = 0.25;
 constexpr double pause_after_digit = 0.1;
 
-// The value as the sensor takes it: in its unit, zero-padded to its digit count.
-std::string digits_of(int64_t native, int64_t digit_count) {
-    std::string digits = std::to_string(native);
-    if (static_cast<int64_t>(digits.size()) < digit_count)
-        digits.insert(0, static_cast<size_t>(digit_count) - digits.size(), '0');
-    return digits;
-}
-
 }  // namespace
 
 bool directorClass::configure_max_range(int64_t value) {
@@ -57,7 +49,7 @@ void directorClass::send_max_range(int64_t native) {
         if (sensor_link) sensor_link->send_data_chunk("M");
         ctx.time.sleep(0.1);
         bool prompted_for_last_digit = false;
-        for (char digit : digits_of(native, *output_digit_count)) {
+        for (char digit : zero_padded(native, static_cast<int>(*output_digit_count))) {
             if (collect_digit_prompt().find("Send 1s Digit") != std::string::npos)
                 prompted_for_last_digit = true;
             write_to_device({static_cast<uint8_t>(digit)});
