@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "clock.h"
+#include "dialogs.h"
 #include "director.h"
 #include "ftdi_driver.h"
 #include "main_window.h"
 #include "message_queue.h"
-#include "dialogs.h"
 
 namespace halvenmark {
 

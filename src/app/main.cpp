@@ -1,24 +1,22 @@
-// Start-up and shut-down: the driver check, then the window, the queues and the director
-// thread; the process ends when the window has closed and the director has returned.
+// Start-up and shut-down: the command line, then the driver check, the window, the queues and
+// the director thread; the process ends when the window has closed and the director has
+// returned.
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <cstdlib>
+#include <iostream>
 
 #include "application.h"
+#include "command_line.h"
 #include "d2xx_library.h"
+#include "data_folder.h"
 #include "driver_check.h"
 #include "qt_dialogs.h"
 
 using namespace halvenmark;
 
 namespace {
-
-bool has_argument(int argc, char** argv, const std::string& wanted) {
-    for (int i = 1; i < argc; ++i)
-        if (wanted == argv[i]) return true;
-    return false;
-}
 
 // "Velmoran.ico" from the working directory when it is there, else the program's own icon.
 QIcon window_icon() {
@@ -29,15 +27,13 @@ QIcon window_icon() {
     return QIcon(":/halvenmark/velmoran_icon.png");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_window(int argc, char** argv, const program_options& options) {
     QApplication qt(argc, argv);
     qt_dialogs ask;
 
-    const bool simulate = has_argument(argc, argv, "--simulate");
-    const std::string library = choose_d2xx_library(
-        simulate, QCoreApplication::applicationDirPath().toStdString(), std::getenv("HALVENMARK_D2XX_LIBRARY"));
+    const std::string library =
+        choose_d2xx_library(options.simulate, QCoreApplication::applicationDirPath().toStdString(),
+                            std::getenv("HALVENMARK_D2XX_LIBRARY"));
     std::unique_ptr<ftdi_driver> driver = load_driver_or_explain(library, ask);
     if (!driver) return 0;
 
@@ -49,4 +45,34 @@ int main(int argc, char** argv) {
     program.run_event_loop();
     program.join_director();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    program_options options;
+    try {
+        options = parse_command_line(argc, argv);
+    } catch (const command_line_error& error) {
+        std::cerr << "halvenmark: " << error.what() << "\nTry 'halvenmark --help'." << std::endl;
+        return 2;
+    }
+    if (options.show_help) {
+        std::cout << help_text();
+        return 0;
+    }
+    if (options.show_version) {
+        std::cout << version_text();
+        return 0;
+    }
+    if (!options.command.empty()) {
+        std::cerr << "halvenmark: unknown command " << options.command.front() << "\nTry 'halvenmark --help'."
+                  << std::endl;
+        return 2;
+    }
+    if (options.use_data_folder) {
+        const std::string failure = enter_user_data_folder();
+        if (!failure.empty()) std::cout << "Staying in the current folder: " << failure << std::endl;
+    }
+    return run_window(argc, argv, options);
 }

@@ -46,9 +46,8 @@ bool qt_dialogs::run_on_ui_thread(const std::function<void()>& show) {
 }
 
 void qt_dialogs::error_box(const std::string& title, const std::string& text) {
-    run_on_ui_thread([&] {
-        QMessageBox::critical(parent_, QString::fromStdString(title), QString::fromStdString(text));
-    });
+    run_on_ui_thread(
+        [&] { QMessageBox::critical(parent_, QString::fromStdString(title), QString::fromStdString(text)); });
 }
 
 bool qt_dialogs::ask_yes_no(const std::string& title, const std::string& text) {
@@ -85,8 +84,8 @@ std::optional<int64_t> qt_dialogs::ask_integer(const std::string& title, const s
     auto value = std::make_shared<std::optional<int64_t>>();
     bool shown = run_on_ui_thread([&, value] {
         bool ok = false;
-        int entered = QInputDialog::getInt(parent_, QString::fromStdString(title), QString::fromStdString(text),
-                                           0, INT_MIN, INT_MAX, 1, &ok);
+        int entered = QInputDialog::getInt(parent_, QString::fromStdString(title),
+                                           QString::fromStdString(text), 0, INT_MIN, INT_MAX, 1, &ok);
         if (ok) *value = entered;
     });
     if (!shown) return std::nullopt;

@@ -9,9 +9,7 @@ namespace halvenmark {
 
 namespace {
 
-bool is_blank(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
+bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -19,9 +17,7 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Sign, digits, optional point and digits, optional exponent; at least one digit before
 // the exponent.
@@ -45,9 +41,7 @@ bool is_decimal_form(std::string_view s) {
     return i == s.size();
 }
 
-std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 }  // namespace
 
@@ -75,8 +69,7 @@ entry_read<double> read_number(std::string_view text) {
     if (error == std::errc::result_out_of_range) {
         // Like the usual text-to-double reading: overflow is infinite, underflow is zero.
         bool negative = s.front() == '-';
-        bool tiny = s.find_first_of("eE") != std::string_view::npos &&
-                    s[s.find_first_of("eE") + 1] == '-';
+        bool tiny = s.find_first_of("eE") != std::string_view::npos && s[s.find_first_of("eE") + 1] == '-';
         value = tiny ? (negative ? -0.0 : 0.0)
                      : (negative ? -std::numeric_limits<double>::infinity()
                                  : std::numeric_limits<double>::infinity());

@@ -8,9 +8,7 @@
 
 namespace halvenmark {
 
-std::string number_text(int64_t value) {
-    return std::to_string(value);
-}
+std::string number_text(int64_t value) { return std::to_string(value); }
 
 namespace {
 
@@ -23,8 +21,7 @@ struct shortest_digits {
 
 shortest_digits shortest_of(double magnitude) {
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                std::chars_format::scientific);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
     std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
     size_t e = text.find('e');
     shortest_digits out;
@@ -52,8 +49,7 @@ std::string exponent_form(const shortest_digits& s) {
     std::string out = s.digits.substr(0, 1);
     if (s.digits.size() > 1) out += "." + s.digits.substr(1);
     char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "e%c%02d", s.exponent < 0 ? '-' : '+',
-                  std::abs(s.exponent));
+    std::snprintf(exponent, sizeof exponent, "e%c%02d", s.exponent < 0 ? '-' : '+', std::abs(s.exponent));
     return out + exponent;
 }
 
@@ -89,7 +85,8 @@ number_value round_decimals(const number_value& value, int decimals) {
 
 std::string zero_padded(int64_t value, int digits) {
     std::string text = std::to_string(value);
-    if (static_cast<int>(text.size()) < digits) text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
+    if (static_cast<int>(text.size()) < digits)
+        text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
     return text;
 }
 

@@ -12,23 +12,20 @@ using status_t = uint32_t;
 using handle_t = void*;
 
 using create_device_info_list_fn = status_t (*)(uint32_t* count);
-using get_device_info_detail_fn = status_t (*)(uint32_t index, uint32_t* flags, uint32_t* type,
-                                               uint32_t* id, uint32_t* loc_id, char* serial,
-                                               char* description, handle_t* handle);
+using get_device_info_detail_fn = status_t (*)(uint32_t index, uint32_t* flags, uint32_t* type, uint32_t* id,
+                                               uint32_t* loc_id, char* serial, char* description,
+                                               handle_t* handle);
 using open_ex_fn = status_t (*)(const void* arg, uint32_t flags, handle_t* handle);
 using close_fn = status_t (*)(handle_t handle);
 using set_latency_timer_fn = status_t (*)(handle_t handle, uint8_t ms);
 using set_baud_rate_fn = status_t (*)(handle_t handle, uint32_t baud);
-using set_data_characteristics_fn = status_t (*)(handle_t handle, uint8_t bits, uint8_t stop,
-                                                 uint8_t parity);
+using set_data_characteristics_fn = status_t (*)(handle_t handle, uint8_t bits, uint8_t stop, uint8_t parity);
 using set_flow_control_fn = status_t (*)(handle_t handle, uint16_t flow, uint8_t xon, uint8_t xoff);
 using set_timeouts_fn = status_t (*)(handle_t handle, uint32_t read_ms, uint32_t write_ms);
 using read_fn = status_t (*)(handle_t handle, void* buffer, uint32_t wanted, uint32_t* got);
-using write_fn = status_t (*)(handle_t handle, const void* buffer, uint32_t count,
-                              uint32_t* written);
+using write_fn = status_t (*)(handle_t handle, const void* buffer, uint32_t count, uint32_t* written);
 using get_queue_status_fn = status_t (*)(handle_t handle, uint32_t* rx_bytes);
-using get_status_fn = status_t (*)(handle_t handle, uint32_t* rx_bytes, uint32_t* tx_bytes,
-                                   uint32_t* events);
+using get_status_fn = status_t (*)(handle_t handle, uint32_t* rx_bytes, uint32_t* tx_bytes, uint32_t* events);
 using purge_fn = status_t (*)(handle_t handle, uint32_t mask);
 
 inline constexpr int serial_buffer_size = 16;

@@ -1,6 +1,7 @@
 #include "d2xx_library.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -51,7 +52,9 @@ public:
         if (handle_ != nullptr) fn_.close(handle_);
     }
 
-    void set_latency_timer(uint8_t ms) override { check(fn_.set_latency_timer(handle_, ms), "FT_SetLatencyTimer"); }
+    void set_latency_timer(uint8_t ms) override {
+        check(fn_.set_latency_timer(handle_, ms), "FT_SetLatencyTimer");
+    }
     void set_baud_rate(uint32_t baud) override { check(fn_.set_baud_rate(handle_, baud), "FT_SetBaudRate"); }
     void set_data_characteristics(uint8_t bits, uint8_t stop, uint8_t parity) override {
         check(fn_.set_data_characteristics(handle_, bits, stop, parity), "FT_SetDataCharacteristics");
@@ -142,8 +145,8 @@ ftdi_device_info d2xx_library::device_info_detail(uint32_t index) {
     char description[description_buffer_size + 1] = {};
     ftdi_device_info info;
     handle_t ignored = nullptr;
-    check(fn_->get_device_info_detail(index, &info.flags, &info.type, &info.id, &info.location,
-                                      serial, description, &ignored),
+    check(fn_->get_device_info_detail(index, &info.flags, &info.type, &info.id, &info.location, serial,
+                                      description, &ignored),
           "FT_GetDeviceInfoDetail");
     info.index = index;
     // The library NUL-terminates within its buffers; the extra byte guards against one
@@ -159,13 +162,21 @@ std::unique_ptr<ftdi_device> d2xx_library::open_by_serial_number(const std::stri
     return std::make_unique<d2xx_device>(*fn_, handle);
 }
 
-std::string default_d2xx_library_name() {
-    return "libftd2xx.so";
+std::string default_d2xx_library_name() { return "libftd2xx.so"; }
+
+std::string simulated_d2xx_library_path(const std::string& executable_dir) {
+    // Beside the executable in the build tree; in the installed package, in the program's
+    // private library folder, found from the executable's own folder.
+    const std::string beside = executable_dir + "/" + simulated_d2xx_library_file;
+    const std::string installed =
+        executable_dir + "/" + HALVENMARK_PRIVATE_LIBDIR_FROM_BINDIR + "/" + simulated_d2xx_library_file;
+    if (access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0) return installed;
+    return beside;
 }
 
 std::string choose_d2xx_library(bool simulate, const std::string& executable_dir,
                                 const char* environment_override) {
-    if (simulate) return executable_dir + "/" + simulated_d2xx_library_file;
+    if (simulate) return simulated_d2xx_library_path(executable_dir);
     if (environment_override != nullptr && *environment_override != '\0') return environment_override;
     return default_d2xx_library_name();
 }

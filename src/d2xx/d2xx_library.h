@@ -38,7 +38,11 @@ private:
 // The platform's library name ("libftd2xx.so" on Linux).
 std::string default_d2xx_library_name();
 
-// Which library to load: the simulated library beside the executable for `--simulate`,
+// The simulated library for an executable in `executable_dir`: beside it (the build tree),
+// else in the installed program's private library folder.
+std::string simulated_d2xx_library_path(const std::string& executable_dir);
+
+// Which library to load: the simulated library for `--simulate`,
 // else HALVENMARK_D2XX_LIBRARY when set, else the platform's name.
 std::string choose_d2xx_library(bool simulate, const std::string& executable_dir,
                                 const char* environment_override);

@@ -3,8 +3,7 @@
 namespace halvenmark {
 
 d2xx_error::d2xx_error(uint32_t status, const std::string& operation)
-    : std::runtime_error(operation + " failed: " + status_name(status) + " (" +
-                         std::to_string(status) + ")"),
+    : std::runtime_error(operation + " failed: " + status_name(status) + " (" + std::to_string(status) + ")"),
       status_(status) {}
 
 std::string d2xx_error::status_name(uint32_t status) {

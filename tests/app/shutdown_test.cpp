@@ -1,14 +1,15 @@
 // Closing the window while the director is busy, and dialogs asked for after closing.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
 #include <future>
-#include <gtest/gtest.h>
 
 #include "application.h"
-#include "qt_dialogs.h"
 #include "fake_driver.h"
+#include "qt_dialogs.h"
 
 namespace halvenmark {
 namespace {

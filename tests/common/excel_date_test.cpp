@@ -21,8 +21,10 @@ protected:
         if (had_zone_) old_zone_ = old;
     }
     void TearDown() override {
-        if (had_zone_) setenv("TZ", old_zone_.c_str(), 1);
-        else unsetenv("TZ");
+        if (had_zone_)
+            setenv("TZ", old_zone_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 

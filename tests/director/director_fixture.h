@@ -1,6 +1,5 @@
 #pragma once
 
-#include "posted_messages.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "director.h"
 #include "fake_driver.h"
+#include "posted_messages.h"
 #include "scripted_dialogs.h"
 
 namespace halvenmark::testing {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "posted_messages.h"
 #include <algorithm>
 
 #include "director_fixture.h"
+#include "posted_messages.h"
 #include "sim_bus.h"
 
 namespace halvenmark::testing {

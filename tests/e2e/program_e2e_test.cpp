@@ -1,5 +1,7 @@
 // The whole program in one process: the window, the director thread and simulated sensors
 // on the wall clock, in a real X window, driven through the operator's own controls.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
@@ -8,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <mutex>
 #include <sstream>
 
@@ -26,7 +27,9 @@ public:
     std::function<bool()> on_yes_no = [] { return false; };
     std::string save_path;
 
-    void error_box(const std::string& title, const std::string& text) override { record(title + ": " + text); }
+    void error_box(const std::string& title, const std::string& text) override {
+        record(title + ": " + text);
+    }
     bool ask_yes_no(const std::string& title, const std::string& text) override {
         record(title + ": " + text);
         return on_yes_no();
@@ -64,8 +67,9 @@ std::vector<std::string> lines_of(const std::string& path) {
 class program : public ::testing::Test {
 protected:
     void SetUp() override {
-        work_ = fs::path(::testing::TempDir()) / ("halvenmark_e2e_" + std::to_string(::getpid()) + "_" +
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        work_ = fs::path(::testing::TempDir()) /
+                ("halvenmark_e2e_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(work_);
         fs::create_directories(work_ / "Data");
     }
@@ -80,7 +84,8 @@ protected:
     }
 
     void start() {
-        app_ = std::make_unique<application>(bus_, time_, ask_, (work_ / "Data" / "sensor_memory.json").string());
+        app_ = std::make_unique<application>(bus_, time_, ask_,
+                                             (work_ / "Data" / "sensor_memory.json").string());
         app_->start();
     }
 
@@ -120,11 +125,14 @@ protected:
 };
 
 TEST_F(program, one_sensor_connects_by_itself_and_follows_the_target_in_every_unit) {
-    bus_.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161E01", .lines_per_second = 20,
+    bus_.attach_ultrasonic({.part_number = "KD0161",
+                            .serial = "KD161E01",
+                            .lines_per_second = 20,
                             .target = sim::target_path::fixed(1234)});
     start();
-    ASSERT_TRUE(wait_for([&] { return title() == "Velmoran Halvenmark V1.2.1 - 0 - KD0161 Quillaro - KD161E01"; }))
-        << title();
+    ASSERT_TRUE(wait_for([&] {
+        return title() == "Velmoran Halvenmark V1.2.1 - 0 - KD0161 Quillaro - KD161E01";
+    })) << title();
     ASSERT_TRUE(wait_for([&] { return shown(window().raw_range_display) == "1234 mm"; }));
     ASSERT_TRUE(wait_for([&] {
         const auto& y = window().range_graph_display->series.ydata;
@@ -156,15 +164,18 @@ TEST_F(program, two_sensors_are_listed_and_a_nickname_follows_the_choice) {
     ASSERT_TRUE(wait_for([&] { return list->count() == 2 && list->item(1)->text().contains("Tank A"); }));
 
     click(window().sensor_select_button);
-    ASSERT_TRUE(wait_for([&] { return title().find("KD0161 Quillaro - KD161E02 - Tank A") != std::string::npos; }))
-        << title();
+    ASSERT_TRUE(wait_for([&] {
+        return title().find("KD0161 Quillaro - KD161E02 - Tank A") != std::string::npos;
+    })) << title();
     auto stored = lines_of(file("Data/sensor_memory.json"));
     ASSERT_EQ(stored.size(), 6u);
     EXPECT_EQ(stored[2], "    \"Nickname\": \"Tank A\",");
 }
 
 TEST_F(program, tank_mode_shows_the_fill_and_saves_what_it_showed) {
-    bus_.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161E03", .lines_per_second = 20,
+    bus_.attach_ultrasonic({.part_number = "KD0161",
+                            .serial = "KD161E03",
+                            .lines_per_second = 20,
                             .target = sim::target_path::fixed(1500)});
     start();
     ASSERT_TRUE(wait_for([&] { return shown(window().raw_range_display) == "1500 mm"; }));
@@ -194,7 +205,9 @@ TEST_F(program, tank_mode_shows_the_fill_and_saves_what_it_showed) {
 }
 
 TEST_F(program, the_envelope_view_draws_the_echo_and_saves_it) {
-    bus_.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161E04", .lines_per_second = 20,
+    bus_.attach_ultrasonic({.part_number = "KD0161",
+                            .serial = "KD161E04",
+                            .lines_per_second = 20,
                             .target = sim::target_path::fixed(1200)});
     start();
     ASSERT_TRUE(wait_for([&] { return shown(window().raw_range_display) == "1200 mm"; }));
@@ -219,7 +232,8 @@ TEST_F(program, the_envelope_view_draws_the_echo_and_saves_it) {
 
     click(window().range_history_checkbox);
     ASSERT_TRUE(wait_for([&] {
-        return window().range_graph_display->x_axis_text == "Number of Range Readings" && log_pane().starts_with("AE Off");
+        return window().range_graph_display->x_axis_text == "Number of Range Readings" &&
+               log_pane().starts_with("AE Off");
     })) << log_pane();
     ASSERT_TRUE(wait_for([&] {
         const auto& y = window().range_graph_display->series.ydata;
@@ -228,7 +242,8 @@ TEST_F(program, the_envelope_view_draws_the_echo_and_saves_it) {
 }
 
 TEST_F(program, commands_report_their_outcome_in_the_log) {
-    auto& sensor = bus_.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161E05", .lines_per_second = 20});
+    auto& sensor =
+        bus_.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161E05", .lines_per_second = 20});
     start();
     ASSERT_TRUE(wait_for([&] { return shown(window().raw_range_display) == "1500 mm"; }));
     const std::pair<UIElements::button*, const char*> steps[] = {
@@ -239,7 +254,8 @@ TEST_F(program, commands_report_their_outcome_in_the_log) {
     };
     for (const auto& [button, outcome] : steps) {
         click(button);
-        ASSERT_TRUE(wait_for([&] { return log_pane().starts_with(outcome); })) << outcome << ": " << log_pane();
+        ASSERT_TRUE(wait_for([&] { return log_pane().starts_with(outcome); }))
+            << outcome << ": " << log_pane();
     }
     EXPECT_FALSE(sensor.temperature_compensation_on());
 }
@@ -271,7 +287,9 @@ TEST_F(program, the_lidar_is_found_by_its_rate_and_takes_its_frames) {
 }
 
 TEST_F(program, an_unplugged_sensor_is_asked_about_and_continues_after_yes) {
-    bus_.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161E06", .lines_per_second = 20,
+    bus_.attach_ultrasonic({.part_number = "KD0161",
+                            .serial = "KD161E06",
+                            .lines_per_second = 20,
                             .target = sim::target_path::fixed(1300)});
     start();
     ASSERT_TRUE(wait_for([&] { return window().state.range_history.size() >= 30; }));
@@ -285,7 +303,8 @@ TEST_F(program, an_unplugged_sensor_is_asked_about_and_continues_after_yes) {
     ASSERT_TRUE(wait_for([&] { return window().state.range_history.size() >= before + 10; }));
     auto asked = ask_.asked();
     ASSERT_FALSE(asked.empty());
-    EXPECT_TRUE(asked.front().starts_with("ERROR: The sensor was disconnected. \n Would you like to retry?\n"));
+    EXPECT_TRUE(
+        asked.front().starts_with("ERROR: The sensor was disconnected. \n Would you like to retry?\n"));
 
     ask_.save_path = file("history.csv");
     click(window().save_history_button);

@@ -111,7 +111,7 @@ TEST_F(lidar, a_new_baud_rate_holds_only_after_save) {
     EXPECT_NEAR(double(frames_for(0.5).valid), 50, 1);
     send(*device, text({0x5A, 0x04, 0x11, 0x6F}));
     EXPECT_EQ(sensor.baud(), 921600u);
-    settle();  // the frame on the wire at the switch included
+    settle();                                // the frame on the wire at the switch included
     EXPECT_EQ(frames_for(0.5).headers, 0u);  // the host still listens at 115200
     device->set_baud_rate(921600);
     settle();

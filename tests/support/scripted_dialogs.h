@@ -20,9 +20,9 @@ public:
         save_file_request save_request;
     };
 
-    std::deque<bool> yes_no_answers;                       // empty: "no"
-    std::deque<std::optional<std::string>> save_answers;   // empty: cancelled
-    std::deque<std::optional<int64_t>> integer_answers;    // empty: cancelled
+    std::deque<bool> yes_no_answers;                      // empty: "no"
+    std::deque<std::optional<std::string>> save_answers;  // empty: cancelled
+    std::deque<std::optional<int64_t>> integer_answers;   // empty: cancelled
 
     void error_box(const std::string& title, const std::string& text) override {
         record({"error", title, text, {}});

@@ -1,0 +1,111 @@
+#include "command_line.h"
+
+#include <functional>
+#include <sstream>
+
+#include "version.h"
+
+namespace halvenmark {
+
+namespace {
+
+struct option_row {
+    const char* name;
+    const char* value_name;  // nullptr: a flag
+    const char* help;
+    std::function<void(program_options&, const std::string&)> apply;
+};
+
+const std::vector<option_row>& option_table() {
+    static const std::vector<option_row> rows = {
+        {"--help", nullptr, "print this text and exit",
+         [](program_options& o, const std::string&) { o.show_help = true; }},
+        {"--version", nullptr, "print the program's version and exit",
+         [](program_options& o, const std::string&) { o.show_version = true; }},
+        {"--simulate", nullptr, "use the simulated sensors instead of real ones",
+         [](program_options& o, const std::string&) { o.simulate = true; }},
+        {"--data-folder", nullptr,
+         "keep nicknames and exports in $XDG_DATA_HOME/halvenmark (default ~/.local/share/halvenmark) "
+         "instead of the current folder",
+         [](program_options& o, const std::string&) { o.use_data_folder = true; }},
+    };
+    return rows;
+}
+
+const option_row* find_option(const std::string& name) {
+    for (const option_row& row : option_table())
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+// The option's name in a column of its own, its help wrapped beside it.
+void write_help_row(std::ostream& out, const option_row& row) {
+    constexpr size_t column = 24, width = 79;
+    std::string line = std::string("  ") + row.name;
+    if (row.value_name != nullptr) line += std::string(" ") + row.value_name;
+    std::istringstream words(row.help);
+    std::string word;
+    bool first_word = true;
+    while (words >> word) {
+        if (first_word || line.size() + 1 + word.size() > width) {
+            if (line.size() >= column) {
+                out << line << "\n";
+                line.clear();
+            }
+            line.resize(column, ' ');
+            line += word;
+        } else {
+            line += " " + word;
+        }
+        first_word = false;
+    }
+    out << line << "\n";
+}
+
+}  // namespace
+
+program_options parse_command_line(const std::vector<std::string>& arguments) {
+    program_options options;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.rfind("--", 0) != 0) {
+            // Single-dash arguments belong to the toolkit, and so do their values.
+            if (argument.size() > 1 && argument[0] == '-') continue;
+            options.command.push_back(argument);
+            continue;
+        }
+        const size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const option_row* row = find_option(name);
+        if (row == nullptr) throw command_line_error("unknown option " + name);
+        std::string value;
+        if (row->value_name == nullptr) {
+            if (equals != std::string::npos) throw command_line_error(name + " takes no value");
+        } else if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            throw command_line_error(name + " needs a value (" + row->value_name + ")");
+        }
+        row->apply(options, value);
+    }
+    return options;
+}
+
+program_options parse_command_line(int argc, char** argv) {
+    return parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}
+
+std::string help_text() {
+    std::ostringstream out;
+    out << "Usage: halvenmark [OPTION]...\n"
+        << "Watches and configures Velmoran range sensors behind FTDI USB-serial chips.\n\n"
+        << "Options:\n";
+    for (const option_row& row : option_table()) write_help_row(out, row);
+    return out.str();
+}
+
+std::string version_text() { return std::string("halvenmark ") + program_version + "\n"; }
+
+}  // namespace halvenmark

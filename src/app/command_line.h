@@ -1,0 +1,37 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace halvenmark {
+
+// What the command line asks for. Without arguments the program opens its window on the
+// D2XX library, as it always has; every option is a departure from that which must be asked
+// for.
+struct program_options {
+    bool show_help = false;
+    bool show_version = false;
+    bool simulate = false;
+    bool use_data_folder = false;
+    // A command word with its arguments ("sessions", "export 3"); empty for the window.
+    std::vector<std::string> command;
+};
+
+class command_line_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the program's own options ("--name" or "--name=value", "--name value" for those that
+// take a value). Arguments with a single dash are left for the GUI toolkit. Throws
+// command_line_error for an unknown option or a missing value.
+program_options parse_command_line(const std::vector<std::string>& arguments);
+program_options parse_command_line(int argc, char** argv);
+
+// The text of --help.
+std::string help_text();
+// The text of --version.
+std::string version_text();
+
+}  // namespace halvenmark

@@ -1,0 +1,54 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "data_folder.h"
+
+namespace halvenmark {
+namespace {
+
+TEST(command_line, no_arguments_open_the_window_on_the_d2xx_library) {
+    const program_options options = parse_command_line({});
+    EXPECT_FALSE(options.show_help || options.show_version || options.simulate || options.use_data_folder);
+    EXPECT_TRUE(options.command.empty());
+}
+
+TEST(command_line, flags_and_command_words) {
+    const program_options options =
+        parse_command_line({"--simulate", "-platform", "--data-folder", "sessions", "7"});
+    EXPECT_TRUE(options.simulate);
+    EXPECT_TRUE(options.use_data_folder);
+    EXPECT_EQ(options.command, (std::vector<std::string>{"sessions", "7"}));
+}
+
+TEST(command_line, refuses_what_it_does_not_know) {
+    const std::vector<std::vector<std::string>> refused = {{"--simulat"}, {"--help=yes"}, {"--"}};
+    for (const auto& arguments : refused)
+        EXPECT_THROW(parse_command_line(arguments), command_line_error) << arguments.front();
+}
+
+TEST(command_line, help_lists_every_option_and_version_names_the_program) {
+    const std::string help = help_text();
+    for (const char* option : {"--help", "--version", "--simulate", "--data-folder"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_EQ(version_text().rfind("halvenmark 1.", 0), 0u) << version_text();
+}
+
+TEST(data_folder, follows_the_xdg_rules) {
+    struct row {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const row rows[] = {
+        {nullptr, "/home/op", "/home/op/.local/share/halvenmark"},
+        {"", "/home/op", "/home/op/.local/share/halvenmark"},
+        {"relative/data", "/home/op", "/home/op/.local/share/halvenmark"},
+        {"/srv/data", "/home/op", "/srv/data/halvenmark"},
+        {nullptr, nullptr, ""},
+    };
+    for (const row& r : rows) EXPECT_EQ(user_data_folder(r.xdg, r.home).string(), r.expected);
+}
+
+}  // namespace
+}  // namespace halvenmark
