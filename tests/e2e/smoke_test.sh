@@ -5,4 +5,4 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$3"
-exec xvfb-run -a -s "-screen 0 1400x1000x24" "$here/smoke_inside_x.sh" "$@"
+exec xvfb-run -a -s "-screen 0 1400x1000x24" "$here/smoke_inside_x.sh" "$1" "$2" "$3/smoke_screen.png"
