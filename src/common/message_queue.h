@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -10,11 +11,20 @@ namespace halvenmark {
 
 // Unbounded first-in-first-out queue between the two threads. Neither side ever waits on
 // it: the lock is held only to move one message in or out.
+//
+// A consumer that has nothing to do may sleep instead of looking again and again: it sets a
+// waker once, and before each sleep asks for one wake-up (`wake_on_next_push`). The next push
+// then runs the waker on the producer's thread, under the queue's lock, so the waker must
+// only hand the news on (post an event, signal a condition) and never touch the queue.
 class message_queue {
 public:
     void push(queue_message message) {
         std::lock_guard lock(mutex_);
         messages_.push_back(std::move(message));
+        if (wake_wanted_ && waker_) {
+            wake_wanted_ = false;
+            waker_();
+        }
     }
 
     std::optional<queue_message> try_pop() {
@@ -30,9 +40,25 @@ public:
         return messages_.size();
     }
 
+    // Replaces the waker; an empty one stops the wake-ups (the consumer is going away).
+    void set_waker(std::function<void()> waker) {
+        std::lock_guard lock(mutex_);
+        waker_ = std::move(waker);
+    }
+
+    // Asks for the waker to run at the next push. False when messages already wait: the
+    // consumer should not sleep then, and no wake-up is armed.
+    bool wake_on_next_push() {
+        std::lock_guard lock(mutex_);
+        wake_wanted_ = messages_.empty();
+        return wake_wanted_;
+    }
+
 private:
     mutable std::mutex mutex_;
     std::deque<queue_message> messages_;
+    std::function<void()> waker_;
+    bool wake_wanted_ = false;
 };
 
 }  // namespace halvenmark

@@ -30,6 +30,8 @@ main_window::main_window(ui_context context)
     connect(&poll_timer_, &QTimer::timeout, this, &main_window::handle_commands);
 }
 
+main_window::~main_window() { stop_polling(); }
+
 void main_window::build_main_frame() {
     main_ui_Frame = window_layout::white_frame(this);
     UIElements::grid_of(this)->addWidget(main_ui_Frame, 0, 0);
@@ -62,7 +64,7 @@ void main_window::set_grid_weights() {
 }
 
 void main_window::closeEvent(QCloseEvent* event) {
-    poll_timer_.stop();
+    stop_polling();
     if (on_close_request) on_close_request();
     event->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QTimer>
 #include <QWidget>
@@ -28,8 +29,16 @@ class main_window : public QWidget {
 public:
     explicit main_window(ui_context context);
 
-    // Arms the poll 5 ms from now; each poll re-arms itself.
+    ~main_window() override;
+
+    // Arms the poll 5 ms from now; each poll re-arms itself, at the 5 ms pace while there is
+    // work, else for its next periodic duty, and a director message or the operator's input
+    // wakes it at the pace.
     void start_polling();
+    // No poll runs after this, and the director's messages no longer wake the window.
+    void stop_polling();
+    // Milliseconds until the next poll; -1 when none is armed.
+    int next_poll_in_ms() const { return poll_timer_.isActive() ? poll_timer_.remainingTime() : -1; }
     // The poll routine: periodic work, at most one director message, the control groups.
     void handle_commands();
     std::optional<queue_message> read_from_queue();
@@ -210,6 +219,10 @@ private:
     void apply_message(const queue_message& message);
     void show_control_groups();
     void remember_checkbox_states();
+    void arm_next_poll(bool applied_a_message);
+    void wake_poll();
+    void wake_on_operator_input();
+    double next_periodic_duty() const;
 
     // Graph modes. The operator's switches also post the director's enable or disable pair.
     void show_range_history_graph();
@@ -252,6 +265,8 @@ private:
 
     ui_context ctx_;
     QTimer poll_timer_;
+    bool polling_ = false;
+    QElapsedTimer since_last_poll_;
     // This poll's tank volume in litres; none when the tank entries did not read.
     std::optional<double> tank_volume_;
 };

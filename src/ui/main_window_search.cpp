@@ -3,14 +3,15 @@
 #include <iostream>
 
 #include "main_window.h"
+#include "poll_timing.h"
 #include "search_rows.h"
 
 namespace halvenmark {
 
 namespace {
 
-constexpr double list_refresh_interval = 1.0;
-constexpr double dots_interval = 0.5;
+using poll_timing::dots_interval;
+using poll_timing::list_refresh_interval;
 constexpr int most_dots = 3;
 constexpr QSize full_size(1250, 950);
 constexpr QSize basic_size(890, 485);

@@ -6,6 +6,7 @@
 #include "entry_reading.h"
 #include "main_window.h"
 #include "number_text.h"
+#include "poll_timing.h"
 #include "tank_model.h"
 #include "widget_updates.h"
 
@@ -13,7 +14,7 @@ namespace halvenmark {
 
 namespace {
 
-constexpr double parameters_update_interval = 0.5;
+using poll_timing::parameters_update_interval;
 // What the fill percentage becomes when it cannot be worked out: far above 100, so it never
 // turns the bar purple.
 constexpr double failed_fill_percent = 16500;

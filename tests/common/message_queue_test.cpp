@@ -40,6 +40,28 @@ TEST(message_queue, one_producer_one_consumer_loses_nothing) {
     producer.join();
 }
 
+// A sleeping consumer is woken once per sleep, by the first push after it asked, and never
+// sleeps while messages wait.
+TEST(message_queue, wakes_a_sleeping_consumer_once_at_the_next_push) {
+    message_queue queue;
+    int wakes = 0;
+    queue.set_waker([&] { ++wakes; });
+    queue.push(queue_message("unasked"));
+    EXPECT_EQ(wakes, 0);
+    EXPECT_FALSE(queue.wake_on_next_push()) << "a message waits";
+    queue.try_pop();
+    EXPECT_TRUE(queue.wake_on_next_push());
+    queue.push(queue_message("a"));
+    queue.push(queue_message("b"));
+    EXPECT_EQ(wakes, 1);
+    queue.set_waker(nullptr);
+    queue.try_pop();
+    queue.try_pop();
+    EXPECT_TRUE(queue.wake_on_next_push());
+    queue.push(queue_message("after the consumer left"));
+    EXPECT_EQ(wakes, 1);
+}
+
 TEST(queue_message, whole_and_fractional_fields_stay_apart) {
     queue_message m("add_new_range");
     m.with("data", int64_t{1234}).with("other", 1234.0).with("text", std::string("9600"));
