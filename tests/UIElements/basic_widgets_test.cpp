@@ -105,12 +105,18 @@ TEST(button, default_command_writes_do_nothing) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Do nothing\n");
 }
 
-TEST(checkbox, writing_state_ticks_without_running_command) {
+// A check box whose command notes the state it finds.
+struct noting_checkbox {
     QWidget host;
     std::vector<bool> seen_by_command;
-    checkbox* box = nullptr;
-    box = new checkbox(
-        &host, {.text = "Basic Mode", .command = [&] { seen_by_command.push_back(box->get_value()); }});
+    checkbox* box = new checkbox(
+        &host, {.text = "Basic Mode", .command = [this] { seen_by_command.push_back(box->get_value()); }});
+};
+
+TEST(checkbox, writing_state_ticks_without_running_command) {
+    noting_checkbox noting;
+    checkbox* box = noting.box;
+    const std::vector<bool>& seen_by_command = noting.seen_by_command;
     EXPECT_FALSE(box->get_value());
     box->set_state(true);
     EXPECT_TRUE(box->get_value());
@@ -124,11 +130,8 @@ TEST(checkbox, writing_state_ticks_without_running_command) {
 // Assistive technology toggles a box without a click; the box must still do what a click
 // does, or box and window disagree.
 TEST(checkbox, an_accessible_toggle_runs_the_command_as_a_click_does) {
-    QWidget host;
-    std::vector<bool> seen_by_command;
-    checkbox* box = nullptr;
-    box = new checkbox(
-        &host, {.text = "Basic Mode", .command = [&] { seen_by_command.push_back(box->get_value()); }});
+    noting_checkbox noting;
+    checkbox* box = noting.box;
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(box->widget);
     ASSERT_NE(access, nullptr);
     ASSERT_NE(access->actionInterface(), nullptr);
@@ -139,7 +142,7 @@ TEST(checkbox, an_accessible_toggle_runs_the_command_as_a_click_does) {
     EXPECT_TRUE(box->get_value());
     access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_FALSE(box->get_value());
-    EXPECT_EQ(seen_by_command, (std::vector<bool>{true, false}));
+    EXPECT_EQ(noting.seen_by_command, (std::vector<bool>{true, false}));
 }
 
 TEST(dropdown, answers_empty_before_a_choice_and_rejects_no_options) {

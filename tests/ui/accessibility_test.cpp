@@ -1,6 +1,8 @@
 // The window as a screen reader and a keyboard reach it: every control's accessible name,
 // nothing hidden reachable in any state the poll puts the window in, the Tab order of the main
-// screen, Space on buttons and check boxes, and the arrow keys and Enter on the search list.
+// screen, Space on buttons and check boxes, check boxes that do the same however they are
+// toggled, the logo and links opened from the keyboard, and the arrow keys and Enter on the
+// search list.
 #include <QAccessible>
 #include <QTest>
 #include <functional>
@@ -366,7 +368,7 @@ protected:
     void operate(UIElements::checkbox* box) { GetParam().operate(box->widget); }
 };
 
-TEST_P(operated_checkbox_test, basic_mode_resizes_the_window_and_hides_the_controls_pane) {
+TEST_P(operated_checkbox_test, basic_mode_shrinks_the_window_to_the_top_bar_and_graph) {
     poll();
     const struct {
         bool ticked;
@@ -378,6 +380,8 @@ TEST_P(operated_checkbox_test, basic_mode_resizes_the_window_and_hides_the_contr
         EXPECT_EQ(window->basic_mode_checkbox->get_value(), c.ticked);
         EXPECT_EQ(window->size(), c.size);
         EXPECT_EQ(window->central_pane_frame->isVisible(), !c.ticked);
+        EXPECT_TRUE(window->top_bar_frame->isVisible());
+        EXPECT_TRUE(window->graph_frame->isVisible());
     }
 }
 
