@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QWidget>
+#include <functional>
 
 namespace halvenmark::UIElements {
 
@@ -10,5 +11,9 @@ namespace halvenmark::UIElements {
 // QFrame would show as an unnamed window frame), a canvas holds a chart, a plain QWidget is
 // the top-level window. Set it before the widget is first shown.
 void set_accessible_role(QWidget* widget, QAccessible::Role role);
+
+// As set_accessible_role, and the widget offers a Press action that runs `press`, as a push
+// button does: for widgets that are clicked without being buttons.
+void set_accessible_press(QWidget* widget, QAccessible::Role role, std::function<void()> press);
 
 }  // namespace halvenmark::UIElements

@@ -1,5 +1,6 @@
 #include "element_checkbox.h"
 
+#include <QScopedValueRollback>
 #include <iostream>
 
 namespace halvenmark::UIElements {
@@ -12,9 +13,13 @@ checkbox::checkbox(QWidget* master, const checkbox_options& o)
     // Reached by Tab and by a click alike; Space then ticks it.
     widget->setFocusPolicy(Qt::StrongFocus);
     apply_color();
-    // clicked() comes only from the operator (mouse or keyboard), never from setChecked().
+    // Every toggle the operator makes runs the command: a click, Space, and assistive
+    // technology's Toggle action, which flips the box without a click. Only the program's own
+    // set_state() does not.
     if (o.command)
-        QObject::connect(widget, &QCheckBox::clicked, widget, [command = o.command] { command(); });
+        QObject::connect(widget, &QCheckBox::toggled, widget, [this, command = o.command] {
+            if (!writing_state_) command();
+        });
     // The box and caption keep their natural size and sit by `anchor` inside a frame of the
     // given size in characters, as a check box of that width shows them.
     auto* layout = frame_layout(this, o.padx, 0);
@@ -26,7 +31,10 @@ checkbox::checkbox(QWidget* master, const checkbox_options& o)
 
 bool checkbox::get_value() const { return widget->isChecked(); }
 
-void checkbox::set_state(bool ticked) { widget->setChecked(ticked); }
+void checkbox::set_state(bool ticked) {
+    const QScopedValueRollback writing(writing_state_, true);
+    widget->setChecked(ticked);
+}
 
 void checkbox::set_color(const std::string& value) {
     std::cout << "Setting color" << std::endl;

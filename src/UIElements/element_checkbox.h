@@ -22,13 +22,13 @@ struct checkbox_options {
     std::string weight = "normal";
     std::string family = "Arial";
     std::string anchor = "center";
-    std::function<void()> command = {};  // run after each click of the operator, state already changed
+    std::function<void()> command = {};  // run after each toggle by the operator, state already changed
     padding padx = {0, 0};
     int ipadx = 0;
 };
 
 // A check box with a caption. Writing the state never runs the command: the window keeps
-// exclusive pairs consistent from its poll and watches get_value() for the operator's clicks.
+// exclusive pairs consistent from its poll and watches get_value() for the operator's toggles.
 class checkbox : public QFrame {
 public:
     explicit checkbox(QWidget* master, const checkbox_options& options = {});
@@ -49,6 +49,7 @@ private:
 
     std::string bg_ = "white";
     int ipadx_;
+    bool writing_state_ = false;
 };
 
 }  // namespace halvenmark::UIElements

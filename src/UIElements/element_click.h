@@ -5,8 +5,10 @@
 
 namespace halvenmark::UIElements {
 
-// Runs `handler` when the left mouse button is released over `widget` (the logo and the link
-// labels are clickable this way). The filter is owned by the widget.
-void on_left_click(QWidget* widget, std::function<void()> handler);
+// Makes `widget` (the logo, a link label) operable as a link is: Tab reaches it, and the left
+// mouse button released over it, Enter, Return or Space while it has the focus, and assistive
+// technology's Press action all run `handler`. Assistive technology sees it as a link under
+// its accessible name. Call it before the widget is first shown.
+void make_clickable(QWidget* widget, std::function<void()> handler);
 
 }  // namespace halvenmark::UIElements

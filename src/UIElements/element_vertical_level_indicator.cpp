@@ -1,6 +1,10 @@
 #include "element_vertical_level_indicator.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
 
 #include "element_accessibility.h"
 
@@ -26,6 +30,7 @@ public:
     }
 
     QSize sizeHint() const override { return hint_; }
+    const std::optional<level_drawing>& drawn() const { return drawn_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -48,6 +53,44 @@ private:
     QSize hint_;
 };
 
+// The bar as assistive technology sees it: a read-only value from 0 to 100 per cent.
+class level_access : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit level_access(level_canvas* canvas)
+        : QAccessibleWidget(canvas, QAccessible::ProgressBar), canvas_(canvas) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Value) return QAccessibleWidget::text(t);
+        const auto& drawn = canvas_->drawn();
+        return drawn ? QString::number(drawn->fill_percent, 'f', 1) + " %" : QString();
+    }
+    QVariant currentValue() const override {
+        const auto& drawn = canvas_->drawn();
+        return drawn ? QVariant(drawn->fill_percent) : QVariant();
+    }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return 100.0; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 0.1; }
+
+private:
+    level_canvas* canvas_;
+};
+
+QAccessibleInterface* level_access_factory(const QString&, QObject* object) {
+    auto* canvas = dynamic_cast<level_canvas*>(object);
+    return canvas ? new level_access(canvas) : nullptr;
+}
+
+double fill_percent(double value, double scale) {
+    const double share = std::clamp(1 - value / scale, 0.0, 1.0);
+    return std::round(share * 1000) / 10;
+}
+
 }  // namespace
 
 vertical_level_indicator::vertical_level_indicator(QWidget* master, const vertical_level_indicator_options& o)
@@ -63,7 +106,8 @@ vertical_level_indicator::vertical_level_indicator(QWidget* master, const vertic
     ring->setFrameStyle(QFrame::Box | QFrame::Plain);
     ring->setLineWidth(2);
     set_accessible_role(ring, QAccessible::Client);
-    set_accessible_role(widget, QAccessible::Chart);
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(level_access_factory); });
     frame_layout(ring, 0, 0)->addWidget(widget);
     frame_layout(this, {10, 10}, 0)->addWidget(ring);
     place_on_grid(master, this, {o.row, o.column, o.rowspan, o.columnspan, o.sticky, {10, 10}, 0});
@@ -75,6 +119,7 @@ level_drawing vertical_level_indicator::draw_for(double value, double scale, dou
     d.height = h;
     d.bar_top = value / scale * h;
     d.color = color;
+    d.fill_percent = fill_percent(value, scale);
     if (d.bar_top > h) {
         d.bar_top = h;
         d.warning = below_scale_warning;
@@ -92,8 +137,13 @@ level_drawing vertical_level_indicator::draw_for(double value, double scale, dou
 void vertical_level_indicator::set_range(double value) {
     level_drawing next = draw_for(value, scale_factor, widget->height(), color);
     if (drawn == next) return;
+    const bool fill_changed = !drawn || drawn->fill_percent != next.fill_percent;
     drawn = std::move(next);
     widget->update();
+    if (fill_changed) {
+        QAccessibleValueChangeEvent changed(widget, drawn->fill_percent);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 }  // namespace halvenmark::UIElements

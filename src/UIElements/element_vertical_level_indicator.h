@@ -27,12 +27,16 @@ struct level_drawing {
     std::string warning = "";  // empty, "\/ \/ \/ \/" (beyond the scale) or "/\ /\ /\ /\" (below 0)
     double warning_center_y = 0;
     std::string color = "";
+    // The share of the area's height the bar fills, in per cent to one decimal, whatever the
+    // height: what assistive technology reads out.
+    double fill_percent = 0;
 
     bool operator==(const level_drawing&) const = default;
 };
 
 // The tall bar beside the graph: a larger value leaves a shorter bar, as a tank's level seen
-// from a sensor at its top.
+// from a sensor at its top. Assistive technology reads it as a bar whose value is the fill
+// in per cent, as text such as "60.0 %".
 class vertical_level_indicator : public QFrame {
 public:
     explicit vertical_level_indicator(QWidget* master, const vertical_level_indicator_options& options = {});

@@ -4,12 +4,32 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QThread>
 #include <climits>
 #include <memory>
 
+#include "element_placement.h"
+
 namespace halvenmark {
+
+namespace {
+
+// The message text of every box, question and prompt is "Helvetica 36", a font made as the
+// window's own fonts are, so a missing family falls back the same way.
+void use_message_font(QLabel* text) {
+    if (text != nullptr) text->setFont(UIElements::kit_font("Helvetica", 36, "normal"));
+}
+
+int show_message_box(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
+                     const std::string& text, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), buttons, parent);
+    use_message_font(box.findChild<QLabel*>("qt_msgbox_label"));
+    return box.exec();
+}
+
+}  // namespace
 
 void qt_dialogs::shut_down() {
     {
@@ -46,15 +66,14 @@ bool qt_dialogs::run_on_ui_thread(const std::function<void()>& show) {
 }
 
 void qt_dialogs::error_box(const std::string& title, const std::string& text) {
-    run_on_ui_thread(
-        [&] { QMessageBox::critical(parent_, QString::fromStdString(title), QString::fromStdString(text)); });
+    run_on_ui_thread([&] { show_message_box(parent_, QMessageBox::Critical, title, text, QMessageBox::Ok); });
 }
 
 bool qt_dialogs::ask_yes_no(const std::string& title, const std::string& text) {
     auto answer = std::make_shared<bool>(false);
     bool shown = run_on_ui_thread([&, answer] {
-        *answer = QMessageBox::question(parent_, QString::fromStdString(title), QString::fromStdString(text),
-                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        *answer = show_message_box(parent_, QMessageBox::Question, title, text,
+                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     });
     return shown && *answer;
 }
@@ -83,10 +102,15 @@ std::optional<std::string> qt_dialogs::ask_save_file_name(const save_file_reques
 std::optional<int64_t> qt_dialogs::ask_integer(const std::string& title, const std::string& text) {
     auto value = std::make_shared<std::optional<int64_t>>();
     bool shown = run_on_ui_thread([&, value] {
-        bool ok = false;
-        int entered = QInputDialog::getInt(parent_, QString::fromStdString(title),
-                                           QString::fromStdString(text), 0, INT_MIN, INT_MAX, 1, &ok);
-        if (ok) *value = entered;
+        QInputDialog prompt(parent_);
+        prompt.setWindowTitle(QString::fromStdString(title));
+        prompt.setLabelText(QString::fromStdString(text));
+        prompt.setInputMode(QInputDialog::IntInput);
+        prompt.setIntRange(INT_MIN, INT_MAX);
+        prompt.setIntStep(1);
+        prompt.setIntValue(0);
+        use_message_font(prompt.findChild<QLabel*>());
+        if (prompt.exec() == QDialog::Accepted) *value = prompt.intValue();
     });
     if (!shown) return std::nullopt;
     return *value;

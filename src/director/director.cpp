@@ -38,4 +38,9 @@ void directorClass::post_log(const std::string& text) {
     post(queue_message("add_log_msg").with("data", text));
 }
 
+void directorClass::show_technical_error(const std::string& explanation, const std::string& error) {
+    ctx.ask.error_box("ERROR", explanation);
+    ctx.ask.error_box("ERROR", error + "\n");
+}
+
 }  // namespace halvenmark

@@ -86,6 +86,9 @@ public:
     void load_sensor_nicknames();
     void assign_sensor_nickname(const std::string& sn, const std::string& name);
     void write_sensor_nicknames();
+    // A file that could not be read goes aside before the first write replaces it; the
+    // failure's text, or empty text.
+    std::string set_unreadable_nickname_file_aside();
     // The Nickname of the last entry whose SN equals `sn`.
     std::optional<std::string> nickname_of(const std::string& sn) const;
 
@@ -155,6 +158,8 @@ public:
     // Posts a message to the UI.
     void post(queue_message message);
     void post_log(const std::string& text);  // clear_log, then add_log_msg with text
+    // Two "ERROR" boxes, one after the other: the explanation, then the error's text.
+    void show_technical_error(const std::string& explanation, const std::string& error);
 
     // --- fields ---
     director_context ctx;
@@ -207,6 +212,7 @@ public:
 
     // nicknames: entries keep any further keys they were loaded with
     std::unique_ptr<nlohmann::json> sensor_nicknames;
+    bool nickname_file_unreadable = false;  // there at start, but not a list that could be kept
     std::string sensor_nickname;
 };
 

@@ -23,7 +23,10 @@ bool directorClass::finish_export(export_file& file) {
     if (error.empty()) return true;
     // The records stay in memory, so the operator can save them again elsewhere.
     std::cout << "Export failed: " << error << std::endl;
-    ctx.ask.error_box("ERROR", "The file could not be saved; nothing recorded was lost.\n" + error + "\n");
+    show_technical_error(
+        "The file could not be saved; nothing recorded was lost.\n"
+        "After this one, a messagebox will appear with the technical error message.\n",
+        error);
     return false;
 }
 

@@ -6,11 +6,6 @@ namespace halvenmark {
 
 namespace {
 
-bool is_entry(const nlohmann::json& value) {
-    return value.is_object() && value.contains("SN") && value["SN"].is_string() &&
-           value.contains("Nickname") && value["Nickname"].is_string();
-}
-
 std::string latin1_to_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
@@ -33,28 +28,29 @@ std::optional<nlohmann::json> parse(std::string_view text) {
 
 }  // namespace
 
-nlohmann::json usable_nickname_entries(std::string_view file_text) {
+bool is_nickname_entry(const nlohmann::json& value) {
+    return value.is_object() && value.contains("SN") && value["SN"].is_string() &&
+           value.contains("Nickname") && value["Nickname"].is_string();
+}
+
+loaded_nicknames read_nickname_file(std::string_view file_text) {
     std::optional<nlohmann::json> content = parse(file_text);
     if (!content) content = parse(latin1_to_utf8(file_text));
-    if (!content) return nlohmann::json::array();
+    if (!content) return {.unreadable = true};
 
-    if (is_entry(*content)) {
+    if (is_nickname_entry(*content)) {
         std::cout << "Nickname file holds a single entry instead of a list; using it" << std::endl;
-        return nlohmann::json::array({*content});
+        return {.entries = nlohmann::json::array({*content})};
     }
     if (!content->is_array()) {
         std::cout << "Nickname file holds no list of entries; starting without nicknames" << std::endl;
-        return nlohmann::json::array();
+        return {.unreadable = true};
     }
-    nlohmann::json entries = nlohmann::json::array();
-    for (const nlohmann::json& value : *content) {
-        if (is_entry(value))
-            entries.push_back(value);
-        else
-            std::cout << "Skipping nickname entry without text SN and Nickname: " << value.dump()
+    for (const nlohmann::json& value : *content)
+        if (!is_nickname_entry(value))
+            std::cout << "Keeping nickname entry without text SN and Nickname as it is: " << value.dump()
                       << std::endl;
-    }
-    return entries;
+    return {.entries = std::move(*content)};
 }
 
 std::string nickname_file_text(const nlohmann::json& entries) {

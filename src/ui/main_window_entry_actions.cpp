@@ -1,6 +1,6 @@
 // The five actions that send a number typed into an entry. They share one routine; each
-// row names only what differs: the entry, the accepted values, the default for an
-// unreadable entry, the texts and what follows.
+// row names only what differs: the entry, how it is read, the accepted values, the default
+// for an unreadable entry, the texts and what follows.
 #include <algorithm>
 #include <iostream>
 
@@ -11,6 +11,7 @@ namespace halvenmark {
 
 struct main_window::entry_action {
     UIElements::text_entry* main_window::*entry;
+    entry_read<int64_t> (*read)(std::string_view);
     bool (*accepts)(int64_t);
     const char* refused_text;
     int64_t fallback;
@@ -24,6 +25,14 @@ struct main_window::entry_action {
 };
 
 namespace {
+
+// A rate below 1 is no rate: the chip refuses it and the sensor stays out of reach until the
+// program restarts. Such a number reads as a text that is not a whole number does.
+entry_read<int64_t> read_baud_rate(std::string_view text) {
+    entry_read<int64_t> read = read_whole_number(text);
+    if (read && *read < 1) return {std::nullopt, "A baud rate must be at least 1: " + std::to_string(*read)};
+    return read;
+}
 
 bool any_rate(int64_t) { return true; }
 // A negative rate would reach the lidar as a huge 16-bit one.
@@ -41,7 +50,7 @@ bool lidar_baud_rate(int64_t value) {
 void main_window::run_entry_action(const entry_action& action) {
     UIElements::text_entry* entry = this->*action.entry;
     command_display->clear();
-    const entry_read<int64_t> read = read_whole_number(entry->get());
+    const entry_read<int64_t> read = action.read(entry->get());
     int64_t number = action.fallback;
     if (read && !action.accepts(*read)) {
         command_display->insert(action.refused_text);
@@ -62,6 +71,7 @@ void main_window::run_entry_action(const entry_action& action) {
 
 void main_window::update_baud_rate() {
     static const entry_action row{.entry = &main_window::baud_rate_entry,
+                                  .read = read_baud_rate,
                                   .accepts = any_rate,
                                   .refused_text = "",
                                   .fallback = 9600,
@@ -77,6 +87,7 @@ void main_window::update_baud_rate() {
 
 void main_window::update_lidar_frame_rate() {
     static const entry_action row{.entry = &main_window::lidar_frame_rate_entry,
+                                  .read = read_whole_number,
                                   .accepts = frame_rate,
                                   .refused_text = "Invalid Lidar Frame Rate!\n",
                                   .fallback = 100,
@@ -92,6 +103,7 @@ void main_window::update_lidar_frame_rate() {
 
 void main_window::update_wiper_cycle_rate() {
     static const entry_action row{.entry = &main_window::wiper_cycle_entry,
+                                  .read = read_whole_number,
                                   .accepts = wiper_time,
                                   .refused_text = "Invalid Wiper Timer",
                                   .fallback = 100,
@@ -107,6 +119,7 @@ void main_window::update_wiper_cycle_rate() {
 
 void main_window::update_wiper_trips() {
     static const entry_action row{.entry = &main_window::wiper_trips_entry,
+                                  .read = read_whole_number,
                                   .accepts = wiper_trips,
                                   .refused_text = "Invalid Wiper Trips Rate.\n",
                                   .fallback = 1,
@@ -122,6 +135,7 @@ void main_window::update_wiper_trips() {
 
 void main_window::update_lidar_baud_rate() {
     static const entry_action row{.entry = &main_window::lidar_baud_rate_entry,
+                                  .read = read_whole_number,
                                   .accepts = lidar_baud_rate,
                                   .refused_text = "Invalid Lidar Baud Rate!\n",
                                   .fallback = 115200,

@@ -51,9 +51,9 @@ void main_window::build_notes_and_links() {
         note(pane, "the read rate of the sensor due to the increased data transfer requirements.", 70, 9,
              "#AA0000", "nw");
     velmoran_website = link(pane, std::string("Manufacturer Website: ") + maker_web_address, 30, 2);
-    on_left_click(velmoran_website->widget, [this] { open_web_address(maker_web_address); });
+    make_clickable(velmoran_website->widget, [this] { open_web_address(maker_web_address); });
     ftdi_drivers = link(pane, std::string("For Drivers: ") + driver_download_address, 40, 4);
-    on_left_click(ftdi_drivers->widget, [this] { open_web_address(driver_download_address); });
+    make_clickable(ftdi_drivers->widget, [this] { open_web_address(driver_download_address); });
     ultrasonic_group.push_back(greyed_out_elements_warning);
 }
 

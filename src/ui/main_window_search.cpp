@@ -81,7 +81,10 @@ void main_window::assign_sensor_nickname() {
 void main_window::basic_mode_toggle() {
     const bool basic = basic_mode_checkbox->get_value();
     central_pane_frame->setVisible(!basic);
-    // The smaller size is allowed only once the layout has let go of the pane's room.
+    // The smaller size is allowed only once the layouts have let go of the pane's room: the
+    // main frame's first, then the window's, which takes its minimum from the frame's. Left to
+    // the event loop, a shown window would keep the pane's minimum through the resize.
+    main_ui_Frame->layout()->activate();
     layout()->activate();
     resize(basic ? basic_size : full_size);
 }

@@ -68,7 +68,7 @@ void main_window::build_top_bar() {
                                           .sticky = "E"});
     teach_display = new text_entry(bar, {.width = 12, .row = 1, .column = 5, .fontsize = 11});
     Velmoran_logo = make_logo(bar);
-    on_left_click(Velmoran_logo->widget, [this] { open_web_address(maker_web_address); });
+    make_clickable(Velmoran_logo->widget, [this] { open_web_address(maker_web_address); });
     raw_range_display_label = new label(bar, {.text = "Range",
                                               .width = 5,
                                               .row = 0,

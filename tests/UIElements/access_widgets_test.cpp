@@ -1,5 +1,6 @@
 // The kit's part in keyboard and screen-reader access: wrappers that assistive technology
-// passes over, the reading Tab order of a grid, and Enter handlers.
+// passes over, the reading Tab order of a grid, clickable pictures and labels, and Enter
+// handlers.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -46,6 +47,41 @@ TEST(reading_tab_order, goes_column_by_column_and_reads_an_inner_grid_in_place) 
         while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
         EXPECT_EQ(next, expected[i + 1]) << "after " << i;
     }
+}
+
+// The logo and the link labels open their address by every means a button offers: Tab
+// reaches them, Enter, Return and Space press them, and assistive technology sees a named
+// link with a Press action.
+TEST(make_clickable, tab_keys_mouse_and_the_press_action_all_run_the_handler) {
+    QWidget master;
+    label link(&master, {.text = "For Drivers: https://example.com/drivers"});
+    int runs = 0;
+    make_clickable(link.widget, [&runs] { ++runs; });
+    EXPECT_EQ(link.widget->focusPolicy(), Qt::StrongFocus);
+
+    const struct {
+        Qt::Key key;
+        int runs_after;
+    } keys[] = {
+        {Qt::Key_Return, 1}, {Qt::Key_Enter, 2}, {Qt::Key_Space, 3}, {Qt::Key_A, 3}, {Qt::Key_Tab, 3}};
+    for (const auto& k : keys) {
+        QTest::keyClick(link.widget, k.key);
+        EXPECT_EQ(runs, k.runs_after) << k.key;
+    }
+    QTest::mouseClick(link.widget, Qt::RightButton);
+    EXPECT_EQ(runs, 3);
+    QTest::mouseClick(link.widget, Qt::LeftButton);
+    EXPECT_EQ(runs, 4);
+
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(link.widget);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::Link);
+    EXPECT_EQ(access->text(QAccessible::Name), "For Drivers: https://example.com/drivers");
+    EXPECT_TRUE(access->state().focusable);
+    ASSERT_NE(access->actionInterface(), nullptr);
+    ASSERT_TRUE(access->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(runs, 5);
 }
 
 TEST(on_enter_key, runs_on_return_and_keypad_enter_only) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QEvent>
 #include <QImage>
@@ -104,12 +105,18 @@ TEST(button, default_command_writes_do_nothing) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Do nothing\n");
 }
 
-TEST(checkbox, writing_state_ticks_without_running_command) {
+// A check box whose command notes the state it finds.
+struct noting_checkbox {
     QWidget host;
     std::vector<bool> seen_by_command;
-    checkbox* box = nullptr;
-    box = new checkbox(
-        &host, {.text = "Basic Mode", .command = [&] { seen_by_command.push_back(box->get_value()); }});
+    checkbox* box = new checkbox(
+        &host, {.text = "Basic Mode", .command = [this] { seen_by_command.push_back(box->get_value()); }});
+};
+
+TEST(checkbox, writing_state_ticks_without_running_command) {
+    noting_checkbox noting;
+    checkbox* box = noting.box;
+    const std::vector<bool>& seen_by_command = noting.seen_by_command;
     EXPECT_FALSE(box->get_value());
     box->set_state(true);
     EXPECT_TRUE(box->get_value());
@@ -118,6 +125,24 @@ TEST(checkbox, writing_state_ticks_without_running_command) {
     // The operator's click runs the command once the state has changed.
     box->widget->click();
     EXPECT_EQ(seen_by_command, std::vector<bool>{false});
+}
+
+// Assistive technology toggles a box without a click; the box must still do what a click
+// does, or box and window disagree.
+TEST(checkbox, an_accessible_toggle_runs_the_command_as_a_click_does) {
+    noting_checkbox noting;
+    checkbox* box = noting.box;
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(box->widget);
+    ASSERT_NE(access, nullptr);
+    ASSERT_NE(access->actionInterface(), nullptr);
+    ASSERT_TRUE(
+        access->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+
+    access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(box->get_value());
+    access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(box->get_value());
+    EXPECT_EQ(noting.seen_by_command, (std::vector<bool>{true, false}));
 }
 
 TEST(dropdown, answers_empty_before_a_choice_and_rejects_no_options) {

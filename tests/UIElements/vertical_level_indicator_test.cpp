@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QWidget>
 
@@ -36,6 +37,35 @@ TEST(vertical_level_indicator, examples_at_height_480_and_scale_300) {
         if (!c.warning.empty()) {
             EXPECT_DOUBLE_EQ(indicator.drawn->warning_center_y, c.warning_center_y);
         }
+    }
+}
+
+// What a screen reader says for the bar: the share of the height it fills, one decimal.
+TEST(vertical_level_indicator, reports_its_fill_as_an_accessible_value) {
+    QWidget host;
+    vertical_level_indicator indicator(&host, {.width = 155, .color = "#559656"});
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(indicator.widget);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::ProgressBar);
+    ASSERT_NE(access->valueInterface(), nullptr);
+    EXPECT_EQ(access->valueInterface()->minimumValue().toDouble(), 0.0);
+    EXPECT_EQ(access->valueInterface()->maximumValue().toDouble(), 100.0);
+    EXPECT_EQ(access->text(QAccessible::Value), "") << "nothing drawn yet";
+
+    const struct {
+        double value;
+        double percent;
+        const char* text;
+    } cases[] = {
+        {1200, 60.0, "60.0 %"}, {1000, 66.7, "66.7 %"}, {0, 100.0, "100.0 %"},
+        {3000, 0.0, "0.0 %"},   {3500, 0.0, "0.0 %"},   {-2, 100.0, "100.0 %"},
+    };
+    indicator.scale_factor = 3000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        indicator.set_range(c.value);
+        EXPECT_DOUBLE_EQ(access->valueInterface()->currentValue().toDouble(), c.percent);
+        EXPECT_EQ(access->text(QAccessible::Value), c.text);
     }
 }
 

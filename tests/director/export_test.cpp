@@ -118,10 +118,17 @@ TEST_F(exports, a_file_that_cannot_be_written_is_reported_and_nothing_is_lost) {
     record_reading(noon, int64_t{1234}, 0.0, "R1234\r");
     ask.save_answers.push_back((folder / "no_such_folder" / "x.csv").string());
     director.save_range_history(tank());
+    // Two boxes, as for every error that shows the technical text: the explanation, then
+    // the error's text.
     auto errors = ask.errors();
-    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].title, "ERROR");
-    EXPECT_NE(errors[0].text.find("could not be saved"), std::string::npos);
+    EXPECT_EQ(errors[0].text,
+              "The file could not be saved; nothing recorded was lost.\n"
+              "After this one, a messagebox will appear with the technical error message.\n");
+    EXPECT_EQ(errors[1].title, "ERROR");
+    EXPECT_NE(errors[1].text.find("no_such_folder"), std::string::npos);
+    EXPECT_EQ(errors[1].text.back(), '\n');
     EXPECT_TRUE(posted().empty());
     EXPECT_EQ(director.data_to_log.size(), 1u);
     EXPECT_EQ(director.serial_stream_to_log.size(), 1u);

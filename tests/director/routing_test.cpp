@@ -60,6 +60,32 @@ TEST_F(routing, a_reading_closer_than_the_gap_is_dropped_entirely) {
     EXPECT_TRUE(of_kind("add_new_range").empty());
 }
 
+// The gaps themselves: a reading is taken only when more than 0.05 s (the lidar: 0.1 s)
+// has passed since the last one taken. A gap of exactly the limit is not enough; the clock
+// starts at 0 there, so that the gap is the limit to the last bit.
+TEST_F(routing, readings_just_inside_the_gap_are_dropped_and_just_outside_it_taken) {
+    struct row {
+        const char* part_number;
+        const char* line;
+        double gap;
+        bool accepted;
+    };
+    const row table[] = {
+        {"", "R1000\r", 0.0499, false},      {"", "R1000\r", 0.05, false},
+        {"", "R1000\r", 0.0501, true},       {"KD0214", "L01234567", 0.0999, false},
+        {"KD0214", "L01234567", 0.1, false}, {"KD0214", "L01234567", 0.1001, true},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(std::string(r.line) + " after " + std::to_string(r.gap));
+        director.part_number = r.part_number;
+        time.advance(-time.now());
+        director.old_timestamp = time.now();
+        time.advance(r.gap);
+        director.route_line(r.line);
+        EXPECT_EQ(of_kind("add_new_range").size(), r.accepted ? 1u : 0u);
+    }
+}
+
 TEST_F(routing, ranges_are_sent_and_recorded_in_the_display_unit) {
     struct row {
         const char* unit;

@@ -2,8 +2,12 @@
 """Drives the running program from another process through the accessibility bus, as a
 screen reader or a desktop automation tool does: finds its window, chooses the sensor on the
 search screen if that screen is up, reads "Range", presses "Teach" and waits for its outcome
-in "Log", then presses "Clear History" and reads "History Cleared" in "Log". Only names,
-roles, states, text and actions are used, never object names or positions.
+in "Log", then presses "Clear History" and reads "History Cleared" in "Log". Then it toggles
+check boxes, which assistive technology does without a click, and expects what a click
+does: "Basic Mode" shrinks the window to 890x485 and hides the controls below the graph,
+and back to 1250x950 with them; "Analog Envelope" and "Range History" untick each other.
+Only names, roles, states, text, sizes and actions are used, never object names or
+positions.
 Usage: atspi_check.py [TIMEOUT_SECONDS]  (exit status 0 when every step succeeds)"""
 import sys
 import time
@@ -125,6 +129,65 @@ def log_shows(window, wanted):
     return text if text is not None and wanted in text else None
 
 
+def checked(node):
+    return node.get_state_set().contains(Atspi.StateType.CHECKED)
+
+
+def toggle(window, name, timeout):
+    box = poll('"%s" check box' % name, lambda: find_shown(window, (Atspi.Role.CHECK_BOX,), name), timeout)
+    do_named_action(box, "Toggle")
+    say('toggled "%s"' % name)
+
+
+def window_size(window):
+    extents = Atspi.Component.get_extents(window, Atspi.CoordType.SCREEN)
+    return (extents.width, extents.height)
+
+
+def shown_or_hidden(shown):
+    return "shown" if shown else "hidden"
+
+
+def ticked_or_not(ticked):
+    return "ticked" if ticked else "unticked"
+
+
+def check_basic_mode(window, timeout):
+    """Ticked: the small window without the controls pane; unticked: the full one with it."""
+    for ticked, size in ((True, (890, 485)), (False, (1250, 950))):
+        toggle(window, "Basic Mode", timeout)
+        pane_shown = not ticked
+
+        def settled():
+            box = find_shown(window, (Atspi.Role.CHECK_BOX,), "Basic Mode")
+            pane = find_shown(window, (Atspi.Role.PUSH_BUTTON,), "Clear History")
+            if box is None or checked(box) != ticked:
+                return None
+            if window_size(window) != size or (pane is not None) != pane_shown:
+                return None
+            return True
+
+        wanted = '"Basic Mode" %s: window %dx%d, controls pane %s' % (
+            ticked_or_not(ticked), size[0], size[1], shown_or_hidden(pane_shown))
+        poll(wanted, settled, timeout)
+        say(wanted)
+
+
+def check_box_states(window, names):
+    boxes = [find_shown(window, (Atspi.Role.CHECK_BOX,), name) for name in names]
+    return None if None in boxes else tuple(checked(box) for box in boxes)
+
+
+def check_graph_mode_pair(window, timeout):
+    """Ticking one box of the pair unticks the other."""
+    pair = ("Analog Envelope", "Range History")
+    for name, wanted in ((pair[0], (True, False)), (pair[1], (False, True))):
+        toggle(window, name, timeout)
+        states = '"%s" %s, "%s" %s' % (pair[0], ticked_or_not(wanted[0]), pair[1], ticked_or_not(wanted[1]))
+        poll(states, lambda: True if check_box_states(window, pair) == wanted else None, timeout)
+        say(states)
+
+
 def main():
     timeout = float(sys.argv[1]) if len(sys.argv) > 1 else 30
     window = poll("the program's window on the accessibility bus", program_window, timeout)
@@ -144,6 +207,9 @@ def main():
     press(window, "Clear History", timeout)
     cleared = poll('"History Cleared" in "Log"', lambda: log_shows(window, "History Cleared"), timeout)
     say('"Log" reads "%s"' % cleared.strip())
+
+    check_basic_mode(window, timeout)
+    check_graph_mode_pair(window, timeout)
     return 0
 
 

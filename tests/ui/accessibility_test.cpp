@@ -1,6 +1,8 @@
 // The window as a screen reader and a keyboard reach it: every control's accessible name,
 // nothing hidden reachable in any state the poll puts the window in, the Tab order of the main
-// screen, Space on buttons and check boxes, and the arrow keys and Enter on the search list.
+// screen, Space on buttons and check boxes, check boxes that do the same however they are
+// toggled, the logo and links opened from the keyboard, and the arrow keys and Enter on the
+// search list.
 #include <QAccessible>
 #include <QTest>
 #include <functional>
@@ -8,6 +10,7 @@
 #include <set>
 
 #include "label_named_controls.h"
+#include "web_addresses.h"
 #include "window_fixture.h"
 
 namespace halvenmark {
@@ -289,6 +292,7 @@ TEST_F(access_test, tab_reads_the_top_bar_left_to_right_then_the_central_pane_co
     enter(situation::ultrasonic);
     main_window& w = *window;
     const std::vector<QWidget*> expected = {
+        w.Velmoran_logo->widget,
         w.basic_mode_checkbox->widget,
         w.select_new_sensor_button->widget,
         w.raw_range_display->widget,
@@ -304,6 +308,7 @@ TEST_F(access_test, tab_reads_the_top_bar_left_to_right_then_the_central_pane_co
         w.AE_checkbox->widget,
         w.baud_rate_entry->widget,
         w.enable_temp_compensation_button->widget,
+        w.velmoran_website->widget,
         w.range_history_checkbox->widget,
         w.set_baud_rate_button->widget,
         w.disable_temp_compensation_button->widget,
@@ -311,6 +316,7 @@ TEST_F(access_test, tab_reads_the_top_bar_left_to_right_then_the_central_pane_co
         w.mm_button->widget,
         w.cm_button->widget,
         w.tank_mode_button->widget,
+        w.ftdi_drivers->widget,
     };
     EXPECT_EQ(tab_cycle(), expected);
 }
@@ -332,6 +338,112 @@ TEST_F(access_test, space_presses_a_button_and_ticks_a_check_box) {
 
     press_space(window->basic_mode_checkbox->widget);
     EXPECT_FALSE(window->central_pane_frame->isVisible()) << "the box's command runs as for a click";
+}
+
+// A check box operated by mouse, by keyboard or by assistive technology (whose Toggle action
+// flips the box without a click) does the same: box and window never disagree.
+struct way_to_operate {
+    const char* name;
+    void (*operate)(QCheckBox*);
+};
+
+void PrintTo(const way_to_operate& way, std::ostream* out) { *out << way.name; }
+
+const way_to_operate ways_to_operate[] = {
+    {"click", [](QCheckBox* box) { box->click(); }},
+    {"space",
+     [](QCheckBox* box) {
+         box->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(box, Qt::Key_Space);
+     }},
+    {"accessible_toggle",
+     [](QCheckBox* box) {
+         QAccessible::queryAccessibleInterface(box)->actionInterface()->doAction(
+             QAccessibleActionInterface::toggleAction());
+     }},
+};
+
+class operated_checkbox_test : public access_test, public ::testing::WithParamInterface<way_to_operate> {
+protected:
+    void operate(UIElements::checkbox* box) { GetParam().operate(box->widget); }
+};
+
+TEST_P(operated_checkbox_test, basic_mode_shrinks_the_window_to_the_top_bar_and_graph) {
+    poll();
+    const struct {
+        bool ticked;
+        QSize size;
+    } cases[] = {{true, {890, 485}}, {false, {1250, 950}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ticked);
+        operate(window->basic_mode_checkbox);
+        EXPECT_EQ(window->basic_mode_checkbox->get_value(), c.ticked);
+        EXPECT_EQ(window->size(), c.size);
+        EXPECT_EQ(window->central_pane_frame->isVisible(), !c.ticked);
+        EXPECT_TRUE(window->top_bar_frame->isVisible());
+        EXPECT_TRUE(window->graph_frame->isVisible());
+    }
+}
+
+TEST_P(operated_checkbox_test, the_graph_mode_pair_follows_its_rules) {
+    poll();
+    operate(window->AE_checkbox);
+    poll();
+    EXPECT_TRUE(window->AE_checkbox->get_value());
+    EXPECT_FALSE(window->range_history_checkbox->get_value());
+    EXPECT_EQ(posted_cmds(), (std::vector<std::string>{"enable_debug", "enable_ae"}));
+    operate(window->range_history_checkbox);
+    poll();
+    EXPECT_FALSE(window->AE_checkbox->get_value());
+    EXPECT_TRUE(window->range_history_checkbox->get_value());
+    EXPECT_EQ(posted_cmds(), (std::vector<std::string>{"disable_ae", "disable_debug"}));
+}
+
+TEST_P(operated_checkbox_test, the_tank_shape_pair_follows_its_rules) {
+    enter(situation::tank);
+    operate(window->rectangular_checkbox);
+    poll();
+    EXPECT_FALSE(window->cyclinder_checkbox->get_value());
+    EXPECT_TRUE(window->tank_length_entry->widget->isEnabled());
+    operate(window->rectangular_checkbox);
+    poll();
+    EXPECT_TRUE(window->cyclinder_checkbox->get_value());
+    EXPECT_FALSE(window->tank_length_entry->widget->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(ways, operated_checkbox_test, ::testing::ValuesIn(ways_to_operate),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The logo and the two link labels open their addresses from the keyboard and by assistive
+// technology's Press, as a click does.
+TEST_F(access_test, logo_and_links_open_their_addresses_with_enter_space_and_press) {
+    std::vector<std::string> opened;
+    window->open_web_address = [&](const std::string& address) { opened.push_back(address); };
+    poll();
+    const struct {
+        QWidget* control;
+        const char* name;
+        std::string address;
+    } links[] = {
+        {window->Velmoran_logo->widget, "Manufacturer Website", maker_web_address},
+        {window->velmoran_website->widget, "", maker_web_address},
+        {window->ftdi_drivers->widget, "", driver_download_address},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.address);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(link.control);
+        ASSERT_NE(access, nullptr);
+        EXPECT_EQ(access->role(), QAccessible::Link);
+        EXPECT_EQ(access->text(QAccessible::Name),
+                  *link.name ? QString(link.name) : expected_name(*window, link.control));
+        opened.clear();
+        link.control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link.control, Qt::Key_Return);
+        QTest::keyClick(link.control, Qt::Key_Space);
+        ASSERT_NE(access->actionInterface(), nullptr);
+        access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(opened, std::vector<std::string>(3, link.address));
+    }
 }
 
 TEST_F(access_test, arrows_move_the_search_selection_and_enter_selects_like_the_select_button) {

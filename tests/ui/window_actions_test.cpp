@@ -115,7 +115,14 @@ TEST_F(window_test, the_entry_actions_check_their_numbers) {
     const entry_case cases[] = {
         {"baud 19200", baud, &main_window::baud_rate_entry, "19200", "Baud Set at 19200!", "19200",
          baud_posts, 19200},
-        {"baud -5", baud, &main_window::baud_rate_entry, " -5 ", "Baud Set at -5!", " -5 ", baud_posts, -5},
+        // A rate below 1 is no rate: it is refused as a text that is not a whole number is.
+        {"baud -5", baud, &main_window::baud_rate_entry, " -5 ", "Baud Set Failed!\nBaud Set at 9600!",
+         "9600", baud_posts, 9600},
+        {"baud 0", baud, &main_window::baud_rate_entry, "0", "Baud Set Failed!\nBaud Set at 9600!", "9600",
+         baud_posts, 9600},
+        {"baud -0", baud, &main_window::baud_rate_entry, "-0", "Baud Set Failed!\nBaud Set at 9600!", "9600",
+         baud_posts, 9600},
+        {"baud 1", baud, &main_window::baud_rate_entry, "1", "Baud Set at 1!", "1", baud_posts, 1},
         {"baud abc", baud, &main_window::baud_rate_entry, "abc", "Baud Set Failed!\nBaud Set at 9600!",
          "9600", baud_posts, 9600},
         {"frame 1000", frame, &main_window::lidar_frame_rate_entry, "1000", "Lidar Frame Set at 1000!",

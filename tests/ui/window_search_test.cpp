@@ -174,21 +174,7 @@ TEST_F(search_test, assign_name_sends_the_serial_number_and_the_entry_as_it_stan
     }
 }
 
-TEST_F(search_test, basic_mode_shrinks_the_window_to_the_top_bar_and_graph) {
-    const struct {
-        bool ticked;
-        QSize size;
-    } cases[] = {{true, {890, 485}}, {false, {1250, 950}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.ticked);
-        window->basic_mode_checkbox->widget->click();
-        EXPECT_EQ(window->basic_mode_checkbox->get_value(), c.ticked);
-        EXPECT_EQ(window->size(), c.size);
-        EXPECT_EQ(window->central_pane_frame->isVisibleTo(window->main_ui_Frame), !c.ticked);
-        EXPECT_TRUE(window->top_bar_frame->isVisibleTo(window->main_ui_Frame));
-        EXPECT_TRUE(window->graph_frame->isVisibleTo(window->main_ui_Frame));
-    }
-}
+// Basic mode by click, Space and assistive technology: accessibility_test.cpp.
 
 TEST_F(search_test, basic_mode_survives_the_search_screen_at_full_size) {
     window->basic_mode_checkbox->widget->click();
