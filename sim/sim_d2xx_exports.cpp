@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "d2xx_api.h"
+#include "receive_notifier.h"
 #include "scenario.h"
 #include "sim_bus.h"
 
@@ -24,6 +25,8 @@ struct simulated_library {
     sim::device_bus bus{time};
     std::mutex handles_mutex;
     std::map<handle_t, std::shared_ptr<ftdi_device>> handles;
+    // Declared after the handles, so they stop before the handles go.
+    std::map<handle_t, std::unique_ptr<sim::receive_notifier>> notifiers;
 
     simulated_library() {
         const char* path = std::getenv("HALVENMARK_SIM_SCENARIO");
@@ -123,6 +126,7 @@ status_t FT_Close(handle_t handle) {
         if (found == lib.handles.end()) return d2xx_status::invalid_handle;
         device = std::move(found->second);
         lib.handles.erase(found);
+        lib.notifiers.erase(handle);
     }
     return guarded([&] { device->close(); });
 }
@@ -181,6 +185,19 @@ status_t FT_GetStatus(handle_t handle, uint32_t* rx_bytes, uint32_t* tx_bytes, u
 
 status_t FT_Purge(handle_t handle, uint32_t mask) {
     return on_device(handle, [&](ftdi_device& d) { d.purge(mask); });
+}
+
+status_t FT_SetEventNotification(handle_t handle, uint32_t mask, void* arg) {
+    simulated_library& lib = library();
+    std::lock_guard hold(lib.handles_mutex);
+    auto found = lib.handles.find(handle);
+    if (found == lib.handles.end()) return d2xx_status::invalid_handle;
+    lib.notifiers.erase(handle);
+    if ((mask & event_rx_char) != 0 && arg != nullptr) {
+        auto& device = static_cast<sim::sim_handle&>(*found->second);
+        lib.notifiers.emplace(handle, std::make_unique<sim::receive_notifier>(device, lib.time, arg));
+    }
+    return d2xx_status::ok;
 }
 
 }  // extern "C"

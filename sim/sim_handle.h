@@ -26,6 +26,12 @@ public:
     ftdi_status status() override;
     void purge(uint32_t mask) override;
     void close() override;
+    bool wait_for_bytes(wake_signal& wake, double seconds) override;
+
+    // When the next byte beyond those readable now becomes readable (or a plug or unplug is
+    // due), or `deadline` if not before: the moment the chip would signal a waiting host.
+    // Throws like the other calls once the handle is closed or the device unplugged.
+    double next_delivery(double deadline);
 
 private:
     using lock = std::unique_lock<std::recursive_mutex>;
@@ -33,6 +39,9 @@ private:
     // the device's output up to now.
     lock enter(const char* operation);
     void check(const char* operation) const;
+    // When the `wanted`-th byte of the receive queue becomes readable, or `deadline` if not
+    // before; produces the device's output as far as that needs. With the lock held.
+    double ready_time(size_t wanted, double deadline);
     double now() const { return bus_.time_.now(); }
 
     device_bus& bus_;

@@ -14,4 +14,8 @@ void wall_clock::sleep(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+void wall_clock::sleep_unless_woken(wake_signal& wake, double seconds) {
+    if (seconds > 0) wake.wait_for(seconds, [] { return false; });
+}
+
 }  // namespace halvenmark

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "wake_signal.h"
+
 namespace halvenmark {
 
 // Time as the program sees it: seconds since the epoch, fractional. Everything that waits
@@ -11,12 +13,15 @@ public:
     virtual ~clock() = default;
     virtual double now() const = 0;
     virtual void sleep(double seconds) = 0;
+    // Sleeps like `sleep`, but a signal of `wake` ends it early (or keeps it from starting).
+    virtual void sleep_unless_woken(wake_signal& wake, double seconds) = 0;
 };
 
 class wall_clock final : public clock {
 public:
     double now() const override;
     void sleep(double seconds) override;
+    void sleep_unless_woken(wake_signal& wake, double seconds) override;
 };
 
 // Advances only when someone sleeps on it (or a simulated read waits out its timeout), so
@@ -27,6 +32,9 @@ public:
     double now() const override { return now_.load(); }
     void sleep(double seconds) override {
         if (seconds > 0) advance(seconds);
+    }
+    void sleep_unless_woken(wake_signal& wake, double seconds) override {
+        if (!wake.signalled()) sleep(seconds);
     }
     void advance(double seconds) {
         double current = now_.load();

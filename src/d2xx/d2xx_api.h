@@ -27,6 +27,10 @@ using write_fn = status_t (*)(handle_t handle, const void* buffer, uint32_t coun
 using get_queue_status_fn = status_t (*)(handle_t handle, uint32_t* rx_bytes);
 using get_status_fn = status_t (*)(handle_t handle, uint32_t* rx_bytes, uint32_t* tx_bytes, uint32_t* events);
 using purge_fn = status_t (*)(handle_t handle, uint32_t mask);
+// Optional: older and emulated libraries lack it. On Linux `arg` points to a record of a
+// pthread condition, its mutex and an int, which the library signals under the mutex.
+using set_event_notification_fn = status_t (*)(handle_t handle, uint32_t mask, void* arg);
+inline constexpr uint32_t event_rx_char = 1;
 
 inline constexpr int serial_buffer_size = 16;
 inline constexpr int description_buffer_size = 64;

@@ -26,6 +26,7 @@ struct d2xx_library::functions {
     get_queue_status_fn get_queue_status;
     get_status_fn get_status;
     purge_fn purge;
+    set_event_notification_fn set_event_notification;  // null when the library lacks it
 };
 
 namespace {
@@ -86,6 +87,20 @@ public:
         return s;
     }
     void purge(uint32_t mask) override { check(fn_.purge(handle_, mask), "FT_Purge"); }
+    bool wait_for_bytes(wake_signal& wake, double seconds) override {
+        if (fn_.set_event_notification == nullptr) return false;
+        if (notifying_ != &wake) {
+            check(fn_.set_event_notification(handle_, event_rx_char, wake.d2xx_event_record()),
+                  "FT_SetEventNotification");
+            notifying_ = &wake;
+        }
+        // A failing status counts as ready: the read that follows reports the lost link.
+        wake.wait_for(seconds, [this] {
+            uint32_t waiting = 0;
+            return fn_.get_queue_status(handle_, &waiting) != d2xx_status::ok || waiting > 0;
+        });
+        return true;
+    }
     void close() override {
         handle_t handle = handle_;
         if (handle == nullptr) throw d2xx_error(d2xx_status::invalid_handle, "FT_Close");
@@ -96,6 +111,7 @@ public:
 private:
     const d2xx_library::functions& fn_;
     handle_t handle_;
+    wake_signal* notifying_ = nullptr;  // whom the library signals for this handle
 };
 
 }  // namespace
@@ -121,6 +137,8 @@ d2xx_library::d2xx_library(const std::string& path) : fn_(std::make_unique<funct
         resolve(handle_, "FT_GetQueueStatus", fn_->get_queue_status);
         resolve(handle_, "FT_GetStatus", fn_->get_status);
         resolve(handle_, "FT_Purge", fn_->purge);
+        fn_->set_event_notification =
+            reinterpret_cast<set_event_notification_fn>(dlsym(handle_, "FT_SetEventNotification"));
     } catch (...) {
         dlclose(handle_);
         handle_ = nullptr;

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "wake_signal.h"
+
 namespace halvenmark {
 
 // A D2XX call that did not return OK. On an open handle the sensor link treats any such
@@ -75,6 +77,15 @@ public:
     virtual uint32_t queue_status() = 0;
     virtual ftdi_status status() = 0;
     virtual void purge(uint32_t mask) = 0;
+    // Sleeps until bytes wait to be read, `wake` is signalled, the link fails or `seconds`
+    // pass, so a silent device costs no wake-ups. False when this device cannot wait for its
+    // bytes (a D2XX library without event notification): the caller then keeps to its read
+    // timeouts.
+    virtual bool wait_for_bytes(wake_signal& wake, double seconds) {
+        (void)wake;
+        (void)seconds;
+        return false;
+    }
     // Closes the handle; later calls fail with invalid handle.
     virtual void close() = 0;
 };

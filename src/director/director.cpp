@@ -6,16 +6,36 @@
 
 namespace halvenmark {
 
+namespace {
+
+// The longest a silent, connected cycle sleeps: a device that cannot tell it is unplugged
+// while nobody reads it is noticed within this.
+constexpr double idle_wait = 0.25;
+
+}  // namespace
+
 directorClass::directorClass(director_context context)
     : ctx(std::move(context)), sensor_nicknames(std::make_unique<nlohmann::json>(nlohmann::json::array())) {
     last_time_we_updated_ui_quillaro_list = ctx.time.now();
     load_sensor_nicknames();
+    // Runs on the window's thread when it posts to a sleeping director.
+    ctx.incoming_queue.set_waker([this] { wake_.signal(); });
 }
 
-directorClass::~directorClass() = default;
+directorClass::~directorClass() { ctx.incoming_queue.set_waker(nullptr); }
 
 void directorClass::run() {
-    while (continue_running) read_range();
+    while (continue_running) {
+        read_range();
+        wait_while_idle();
+    }
+}
+
+void directorClass::wait_while_idle() {
+    if (!continue_running || !sensor_link || !sensor_link->connected) return;
+    wake_.clear();
+    if (!ctx.incoming_queue.wake_on_next_push()) return;
+    sensor_link->wait_for_bytes(wake_, idle_wait);
 }
 
 void directorClass::read_range() {

@@ -48,6 +48,10 @@ public:
 
     // Cycles until end_immediately has been taken.
     void run();
+    // Between cycles: while connected, with no message from the window and nothing from the
+    // sensor, sleeps until bytes arrive, the window posts, or a quarter of a second passes,
+    // instead of spinning on the read time-out. Returns at once otherwise.
+    void wait_while_idle();
     // One cycle: at most one UI message, then the connection and one line from the sensor.
     void read_range();
     std::optional<queue_message> read_from_queue();
@@ -163,6 +167,9 @@ public:
 
     // --- fields ---
     director_context ctx;
+    // What a sleeping director is woken by; declared before the link, whose device may
+    // signal it, so it outlives the device.
+    wake_signal wake_;
 
     // connection
     std::unique_ptr<sensor> sensor_link;  // `sensor` in the program's own words

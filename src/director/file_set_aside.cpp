@@ -30,11 +30,12 @@ std::string free_name(const std::string& stem) {
 set_aside_result set_file_aside(const std::string& path, double time) {
     std::error_code error;
     if (!std::filesystem::exists(path, error))
-        return {.error = error ? error.message() + ": '" + path + "'" : ""};
+        return {.path = {}, .error = error ? error.message() + ": '" + path + "'" : ""};
     const std::string aside = free_name(path + "." + local_date_and_time(time));
     std::filesystem::rename(path, aside, error);
-    if (error) return {.error = "Cannot move '" + path + "' to '" + aside + "': " + error.message()};
-    return {.path = aside};
+    if (error)
+        return {.path = {}, .error = "Cannot move '" + path + "' to '" + aside + "': " + error.message()};
+    return {.path = aside, .error = {}};
 }
 
 }  // namespace halvenmark

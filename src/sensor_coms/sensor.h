@@ -58,6 +58,10 @@ public:
     // or no value.
     std::optional<std::string> report_range_reading();
     bool read_byte();
+    // Sleeps until the device has bytes, `wake` is signalled or `seconds` pass; returns at
+    // once when a reading is complete or no device is open. False when the device cannot
+    // wait for its bytes: the reads' time-outs then pace the caller, as they always did.
+    bool wait_for_bytes(wake_signal& wake, double seconds);
 
     // --- command exchange ---
     // The answer line containing `expected_response`, or no value.

@@ -75,6 +75,15 @@ std::optional<std::string> sensor::report_range_reading() {
     return std::nullopt;
 }
 
+bool sensor::wait_for_bytes(wake_signal& wake, double seconds) {
+    if (complete_frame || !ser) return true;
+    try {
+        return ser->wait_for_bytes(wake, seconds);
+    } catch (const std::exception&) {
+        return true;  // the next read reports it
+    }
+}
+
 bool sensor::read_byte() {
     bool took = false;
     return take_byte(took);

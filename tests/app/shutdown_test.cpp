@@ -25,6 +25,7 @@ public:
         changed_.notify_all();
         changed_.wait(lock, [this] { return open_; });
     }
+    void sleep_unless_woken(wake_signal&, double seconds) override { sleep(seconds); }
     void open() {
         std::lock_guard lock(mutex_);
         open_ = true;
