@@ -30,6 +30,9 @@ inline const std::vector<uint32_t> lidar_baud_rates = {
 
 inline constexpr const char* lidar_part_number = "KD0214";
 
+// The read and write time-out of an open device: every read waits at most this long.
+inline constexpr uint32_t line_timeout_ms = 5;
+
 // The link to one attached sensor. Lives on the director thread only. It reports failure
 // as a false (empty) result, never by throwing.
 class sensor {
@@ -128,6 +131,10 @@ private:
     void post(const char* cmd);
     void post_text(const char* cmd, std::string text);
 
+    // command exchange
+    bool await_line_end(ftdi_device& line, uint8_t end_char);
+    int idle_reads(ftdi_device& line, int most);
+
     // receive path
     bool take_byte(bool& took);
     bool frame_line(bool got, uint8_t byte);
@@ -145,6 +152,9 @@ private:
     void settle_scan(uint32_t rate);
 
     sensor_context ctx_;
+    // What the exchange sleeps on while it waits for a line end; declared before the
+    // device, which may be told to signal it.
+    wake_signal line_wait_;
     bool lidar_ = false;  // part_number is the lidar's; kept apart so framing needs no compare
 };
 

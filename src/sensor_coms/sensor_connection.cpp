@@ -24,7 +24,6 @@ bool names_a_family(const std::string& description) {
 constexpr int empty_attempts_before_error = 2000;
 
 constexpr uint8_t latency_ms = 2;
-constexpr uint32_t line_timeout_ms = 5;
 
 }  // namespace
 

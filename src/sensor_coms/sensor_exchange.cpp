@@ -25,11 +25,7 @@ std::optional<std::string> sensor::send_data_chunk(const std::string& data,
         ftdi_device& line = device();
         // Sent right after a line end, so the command does not cut into a line the sensor
         // is sending. The bytes taken here never reach the receive path.
-        for (int reads = 0;;) {
-            uint8_t byte = 0;
-            if (line.read(&byte, 1) == 1 && byte == static_cast<uint8_t>(end_char)) break;
-            if (++reads > line_end_reads) return std::nullopt;
-        }
+        if (!await_line_end(line, static_cast<uint8_t>(end_char))) return std::nullopt;
         line.write(reinterpret_cast<const uint8_t*>(data.data()), data.size());
         ctx_.time.sleep(answer_wait_seconds);
         if (!expected_response) return std::nullopt;
@@ -47,6 +43,30 @@ std::optional<std::string> sensor::send_data_chunk(const std::string& data,
         std::cout << "ERROR\n" << error.what() << std::endl;
     }
     return std::nullopt;
+}
+
+// Gives up after line_end_reads reads without the end character. While nothing arrives the
+// device is slept on rather than read again and again, and the time slept counts as the
+// reads it stands for, so a silent sensor still gives up after about 10 seconds.
+bool sensor::await_line_end(ftdi_device& line, uint8_t end_char) {
+    for (int reads = 0;;) {
+        reads += idle_reads(line, line_end_reads + 1 - reads);
+        if (reads > line_end_reads) return false;
+        uint8_t byte = 0;
+        if (line.read(&byte, 1) == 1 && byte == end_char) return true;
+        if (++reads > line_end_reads) return false;
+    }
+}
+
+// Sleeps while the device has nothing to read, at most as long as `most` timed-out reads
+// would take; the number of reads the time slept stands for.
+int sensor::idle_reads(ftdi_device& line, int most) {
+    constexpr double read_timeout = line_timeout_ms / 1000.0;
+    if (line.queue_status() > 0) return 0;
+    const double start = ctx_.time.now();
+    line_wait_.clear();
+    if (!line.wait_for_bytes(line_wait_, most * read_timeout)) return 0;
+    return static_cast<int>((ctx_.time.now() - start) / read_timeout);
 }
 
 void sensor::clear_software_buffers() {

@@ -101,6 +101,16 @@ TEST_F(exchange_on_memory, answer_lines_are_tested_at_each_terminator) {
     EXPECT_EQ(line->written, "DDDDD");
 }
 
+// The wait for a line end gives up after 2001 reads, whether they time out on a silent
+// sensor (about 10 s) or each bring a byte of a flood without one (at once).
+TEST_F(exchange_on_memory, a_flood_without_line_ends_gives_up_after_its_reads_not_its_time) {
+    line->queue_at(std::string(2001, 'x') + "\rR1234\r", time.now());
+    const double start = time.now();
+    EXPECT_EQ(link.send_data_chunk("D", "OK"), std::nullopt);
+    EXPECT_LT(time.now() - start, 0.01);
+    EXPECT_EQ(line->written, "");
+}
+
 TEST_F(exchange_on_memory, clear_software_buffers_keeps_frame_and_lidar_bytes) {
     link.return_string = {'R', '1', '2'};
     link.first_char = 'R';
