@@ -74,24 +74,31 @@ void sim_handle::set_timeouts(uint32_t read_ms, uint32_t write_ms) {
     device_.log_call(now(), "timeouts", {read_ms, write_ms});
 }
 
+double sim_handle::settle_delivery(size_t wanted, double deadline) {
+    // Output is produced one sending at a time, so that nothing is sent ahead of the clock
+    // that a write could still change, until the wanted-th byte's delivery is final: a
+    // sending that starts later cannot fill its packet any sooner.
+    double produced = now();
+    std::optional<double> ready = device_.line_.delivery_of(wanted);
+    while (produced < deadline && (!ready || produced < *ready)) {
+        produced = std::min({deadline, ready.value_or(deadline), std::max(produced, device_.next_emission())});
+        device_.produce_until(produced);
+        ready = device_.line_.delivery_of(wanted);
+    }
+    return ready && *ready <= deadline ? *ready : deadline;
+}
+
+double sim_handle::next_delivery(double limit) {
+    lock hold = enter("next delivery");
+    return std::min(settle_delivery(1, limit), bus_.next_event_time());
+}
+
 size_t sim_handle::read(uint8_t* buffer, size_t wanted) {
     lock hold = enter("FT_Read");
     const uint32_t ms = device_.host_.read_timeout_ms;
-    const double start = now();
-    const double deadline = start + (ms == 0 ? unlimited_wait : ms / 1000.0);
-    double produced = start;
+    const double deadline = now() + (ms == 0 ? unlimited_wait : ms / 1000.0);
     for (;;) {
-        // Output is produced one sending at a time, so that nothing is sent ahead of the
-        // clock that a write could still change, until the wanted-th byte's delivery is
-        // final: a sending that starts later cannot fill its packet any sooner.
-        std::optional<double> ready = device_.line_.delivery_of(wanted);
-        while (produced < deadline && (!ready || produced < *ready)) {
-            produced =
-                std::min({deadline, ready.value_or(deadline), std::max(produced, device_.next_emission())});
-            device_.produce_until(produced);
-            ready = device_.line_.delivery_of(wanted);
-        }
-        double wake = ready && *ready <= deadline ? *ready : deadline;
+        double wake = settle_delivery(wanted, deadline);
         const bool event_first = bus_.next_event_time() < wake;
         if (event_first) wake = bus_.next_event_time();
         const double current = now();

@@ -27,12 +27,20 @@ public:
     void purge(uint32_t mask) override;
     void close() override;
 
+    // When the next byte becomes readable, as `read` would wait for it, but not after `limit`
+    // nor after the bus's next timed plug or unplug. For a host that waits on more than this
+    // device at once (the pseudo-terminal server).
+    double next_delivery(double limit);
+
 private:
     using lock = std::unique_lock<std::recursive_mutex>;
     // Takes the bus's lock, applies the plugs and unplugs due, checks the handle and brings
     // the device's output up to now.
     lock enter(const char* operation);
     void check(const char* operation) const;
+    // Produces the device's output until the `wanted`-th queued byte's delivery is settled or
+    // `deadline` is reached; when that byte becomes readable, or `deadline`. Lock held.
+    double settle_delivery(size_t wanted, double deadline);
     double now() const { return bus_.time_.now(); }
 
     device_bus& bus_;
