@@ -22,7 +22,9 @@ constexpr uint8_t latency_ms = 2;
 // The longest the thread waits without looking at the bus (for an unplug, say).
 constexpr double longest_wait = 0.02;
 
-[[noreturn]] void system_failure(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+[[noreturn]] void system_failure(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
 
 // A setting the chip refuses leaves the old one in force, as on the chip; only a lost device
 // stops the carrying.

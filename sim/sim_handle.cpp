@@ -81,7 +81,8 @@ double sim_handle::settle_delivery(size_t wanted, double deadline) {
     double produced = now();
     std::optional<double> ready = device_.line_.delivery_of(wanted);
     while (produced < deadline && (!ready || produced < *ready)) {
-        produced = std::min({deadline, ready.value_or(deadline), std::max(produced, device_.next_emission())});
+        produced =
+            std::min({deadline, ready.value_or(deadline), std::max(produced, device_.next_emission())});
         device_.produce_until(produced);
         ready = device_.line_.delivery_of(wanted);
     }

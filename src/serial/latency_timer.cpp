@@ -40,7 +40,8 @@ bool ask_for_low_latency(int fd) {
 
 latency_route set_latency_timer(int fd, const std::string& path, uint8_t milliseconds,
                                 const std::filesystem::path& sysfs_root) {
-    const std::filesystem::path attribute = sysfs_root / "class" / "tty" / tty_name(path) / "device" / "latency_timer";
+    const std::filesystem::path attribute =
+        sysfs_root / "class" / "tty" / tty_name(path) / "device" / "latency_timer";
     if (write_attribute(attribute, milliseconds)) return latency_route::sysfs;
     if (ask_for_low_latency(fd)) return latency_route::low_latency_flag;
     const int why = errno;

@@ -23,11 +23,13 @@ constexpr size_t receive_capacity = 64 * 1024;
 // The time left of a D2XX timeout, in poll()'s terms.
 class time_limit {
 public:
-    explicit time_limit(uint32_t ms) : unlimited_(ms == 0), end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
+    explicit time_limit(uint32_t ms)
+        : unlimited_(ms == 0), end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
     // Milliseconds left, rounded up; -1 without limit; 0 once over.
     int remaining_ms() const {
         if (unlimited_) return -1;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
         return static_cast<int>(std::max<int64_t>(0, left.count()));
     }
 
@@ -41,7 +43,10 @@ constexpr short hang_up = POLLHUP | POLLERR | POLLNVAL;
 }  // namespace
 
 serial_port_device::serial_port_device(int fd, std::string path, std::filesystem::path sysfs_root)
-    : fd_(fd), path_(std::move(path)), sysfs_root_(std::move(sysfs_root)), receive_(new uint8_t[receive_capacity]) {}
+    : fd_(fd),
+      path_(std::move(path)),
+      sysfs_root_(std::move(sysfs_root)),
+      receive_(new uint8_t[receive_capacity]) {}
 
 serial_port_device::~serial_port_device() {
     if (fd_ >= 0) ::close(fd_);

@@ -29,10 +29,11 @@ ftdi_device_info serial_port_driver::device_info_detail(uint32_t index) {
 
 std::unique_ptr<ftdi_device> serial_port_driver::open_by_serial_number(const std::string& serial) {
     const std::vector<serial_port_entry> ports = listing_.ports();
-    const auto port =
-        std::find_if(ports.begin(), ports.end(), [&](const serial_port_entry& p) { return p.serial == serial; });
+    const auto port = std::find_if(ports.begin(), ports.end(),
+                                   [&](const serial_port_entry& p) { return p.serial == serial; });
     if (port == ports.end())
-        throw d2xx_error(d2xx_status::device_not_found, "open", "no serial port with serial number " + serial);
+        throw d2xx_error(d2xx_status::device_not_found, "open",
+                         "no serial port with serial number " + serial);
     const int fd = open_serial_port(port->path);
     return std::make_unique<serial_port_device>(fd, port->path, sysfs_root_);
 }

@@ -30,7 +30,8 @@ std::optional<unsigned> interface_number(const fs::path& interface) {
 
 }  // namespace
 
-std::optional<usb_port_position> find_usb_port_position(const fs::path& sysfs_root, const std::string& tty_name) {
+std::optional<usb_port_position> find_usb_port_position(const fs::path& sysfs_root,
+                                                        const std::string& tty_name) {
     std::error_code error;
     fs::path place = fs::canonical(sysfs_root / "class" / "tty" / tty_name / "device", error);
     if (error) return std::nullopt;
@@ -43,7 +44,8 @@ std::optional<usb_port_position> find_usb_port_position(const fs::path& sysfs_ro
     const std::string interface_prefix = device.filename().string() + ":";
     std::vector<unsigned> ports;
     for (const auto& child : fs::directory_iterator(device, error)) {
-        if (!child.is_directory() || !child.path().filename().string().starts_with(interface_prefix)) continue;
+        if (!child.is_directory() || !child.path().filename().string().starts_with(interface_prefix))
+            continue;
         const std::optional<unsigned> number = interface_number(child.path());
         if (number && carries_a_port(child.path())) ports.push_back(*number);
     }
@@ -65,8 +67,8 @@ serial_port_entry usb_port_entry(const usb_port_facts& facts) {
     }
     entry.vendor_id = facts.vendor_id;
     entry.product_id = facts.product_id;
-    entry.location = static_cast<uint32_t>(facts.bus & 0xFFFF) << 16 | static_cast<uint32_t>(facts.address & 0xFF) << 8 |
-                     (facts.position.index & 0xFF);
+    entry.location = static_cast<uint32_t>(facts.bus & 0xFFFF) << 16 |
+                     static_cast<uint32_t>(facts.address & 0xFF) << 8 | (facts.position.index & 0xFF);
     return entry;
 }
 

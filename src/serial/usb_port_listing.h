@@ -11,7 +11,8 @@ namespace halvenmark {
 // be asked.
 class usb_port_listing final : public serial_port_listing {
 public:
-    explicit usb_port_listing(std::filesystem::path sysfs_root = "/sys") : sysfs_root_(std::move(sysfs_root)) {}
+    explicit usb_port_listing(std::filesystem::path sysfs_root = "/sys")
+        : sysfs_root_(std::move(sysfs_root)) {}
     std::vector<serial_port_entry> ports() override;
 
 private:

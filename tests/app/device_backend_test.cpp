@@ -38,7 +38,8 @@ TEST(backend_plan, follows_the_driver_option_the_simulation_and_a_named_library)
         {with(driver_choice::serial, true), nullptr, {route::simulated_serial, ""}},
     };
     for (size_t i = 0; i < std::size(rows); ++i)
-        EXPECT_EQ(plan_backend(rows[i].options, "/opt/hm/bin", rows[i].environment), rows[i].expected) << "row " << i;
+        EXPECT_EQ(plan_backend(rows[i].options, "/opt/hm/bin", rows[i].environment), rows[i].expected)
+            << "row " << i;
 }
 
 TEST(open_backend, automatic_route_without_the_library_takes_the_serial_ports_without_a_box) {

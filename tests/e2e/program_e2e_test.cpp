@@ -79,7 +79,8 @@ protected:
         // A parameterised test's name ends in "/" and the parameter.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        work_ = fs::path(::testing::TempDir()) / ("halvenmark_e2e_" + std::to_string(::getpid()) + "_" + name);
+        work_ =
+            fs::path(::testing::TempDir()) / ("halvenmark_e2e_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(work_);
         fs::create_directories(work_ / "Data");
     }
@@ -102,7 +103,8 @@ protected:
             serial_ = std::make_unique<serial_port_driver>(*ptys_);
             driver = serial_.get();
         }
-        app_ = std::make_unique<application>(*driver, time_, ask_, (work_ / "Data" / "sensor_memory.json").string());
+        app_ = std::make_unique<application>(*driver, time_, ask_,
+                                             (work_ / "Data" / "sensor_memory.json").string());
         app_->start();
     }
 

@@ -118,7 +118,9 @@ class refusing_driver final : public ftdi_driver {
 public:
     explicit refusing_driver(ftdi_driver& listing) : listing_(listing) {}
     uint32_t create_device_info_list() override { return listing_.create_device_info_list(); }
-    ftdi_device_info device_info_detail(uint32_t index) override { return listing_.device_info_detail(index); }
+    ftdi_device_info device_info_detail(uint32_t index) override {
+        return listing_.device_info_detail(index);
+    }
     std::unique_ptr<ftdi_device> open_by_serial_number(const std::string& serial) override {
         throw device_access_denied("No access to " + serial + ".\nHow to get it.\n");
     }

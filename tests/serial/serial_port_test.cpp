@@ -23,7 +23,8 @@ class serial_port : public testing::pty_fixture {};
 
 TEST_F(serial_port, lists_the_plugged_devices_as_usb_ports_and_opens_one_by_serial_number) {
     bus.attach_plain("FT232R USB UART", "A10K7QZE");
-    auto& sensor = bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T01", .lines_per_second = 20});
+    auto& sensor =
+        bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T01", .lines_per_second = 20});
     serve();
     ASSERT_EQ(driver->create_device_info_list(), 2u);
     const ftdi_device_info info = driver->device_info_detail(1);
@@ -67,7 +68,7 @@ TEST_F(serial_port, line_settings_reach_the_device_through_the_terminal_settings
         uint8_t bits, stop, parity;
         uint16_t flow;
     } rows[] = {{115200, 8, 0, 0, 0}, {56000, 8, 2, 0, 0x100}, {750000, 8, 0, 0, 0x400},
-                {14400, 8, 2, 0, 0},   {921600, 8, 0, 0, 0},    {460800, 8, 0, 0, 0}};
+                {14400, 8, 2, 0, 0},  {921600, 8, 0, 0, 0},    {460800, 8, 0, 0, 0}};
     for (const auto& row : rows) {
         line->set_baud_rate(row.baud);
         line->set_data_characteristics(row.bits, row.stop, row.parity);
@@ -119,7 +120,8 @@ TEST_F(serial_port, a_read_with_nothing_to_read_ends_empty_at_its_timeout) {
 }
 
 TEST_F(serial_port, bytes_waiting_count_what_is_buffered_and_a_purge_empties_both) {
-    auto& sensor = bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T04", .lines_per_second = 50});
+    auto& sensor =
+        bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T04", .lines_per_second = 50});
     serve();
     auto line = open_line("KD161T04", sensor.baud());
     ASSERT_TRUE(eventually([&] { return line->queue_status() >= 20; }));
@@ -134,7 +136,8 @@ TEST_F(serial_port, bytes_waiting_count_what_is_buffered_and_a_purge_empties_bot
 }
 
 TEST_F(serial_port, a_host_at_the_wrong_rate_hears_garbage_until_it_changes_rate) {
-    auto& sensor = bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T05", .lines_per_second = 50});
+    auto& sensor =
+        bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T05", .lines_per_second = 50});
     serve();
     auto line = open_line("KD161T05", sensor.baud() * 2);
     const bytes garbage = read_for(*line, 0.3);
@@ -206,7 +209,8 @@ TEST_F(serial_port, opening_without_permission_names_the_port_and_how_to_get_acc
             _exit(11);
         } catch (const device_access_denied& refused) {
             const std::string text = refused.what();
-            const bool explained = text.find(path) != std::string::npos && text.find("udev") != std::string::npos &&
+            const bool explained = text.find(path) != std::string::npos &&
+                                   text.find("udev") != std::string::npos &&
                                    text.find("dialout") != std::string::npos;
             _exit(explained ? 0 : 12);
         } catch (...) {
@@ -216,7 +220,8 @@ TEST_F(serial_port, opening_without_permission_names_the_port_and_how_to_get_acc
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not drop privileges, 11: opened, 12: text, 13: other error";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10: could not drop privileges, 11: opened, 12: text, 13: other error";
     EXPECT_NE(access_advice(path).find(path), std::string::npos);
 }
 

@@ -1,10 +1,10 @@
 // Naming USB serial ports as D2XX names them, from what sysfs shows.
+#include "usb_port_identity.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
-
-#include "usb_port_identity.h"
 
 namespace halvenmark {
 namespace {
@@ -23,7 +23,8 @@ protected:
     // below it, `nested` says whether the driver puts a port folder in between (FTDI) or
     // not (CDC ACM).
     void add_interface(const std::string& device, unsigned number, const std::string& tty, bool nested) {
-        const fs::path interface = root / "devices" / "usb1" / device / (device + ":1." + std::to_string(number));
+        const fs::path interface =
+            root / "devices" / "usb1" / device / (device + ":1." + std::to_string(number));
         fs::create_directories(interface);
         std::ofstream(interface / "bInterfaceNumber") << "0" << number << "\n";
         if (tty.empty()) return;
@@ -37,7 +38,7 @@ protected:
 TEST_F(fake_sysfs, a_port_is_placed_among_the_serial_ports_of_its_device) {
     add_interface("1-2", 0, "ttyUSB0", true);  // a dual-port chip
     add_interface("1-2", 1, "ttyUSB1", true);
-    add_interface("1-3", 0, "ttyUSB2", true);  // a single-port chip
+    add_interface("1-3", 0, "ttyUSB2", true);   // a single-port chip
     add_interface("1-4", 0, "ttyACM0", false);  // CDC ACM: control interface with the terminal,
     add_interface("1-4", 1, "", false);         // data interface without
     const struct {
