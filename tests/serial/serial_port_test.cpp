@@ -135,6 +135,23 @@ TEST_F(serial_port, bytes_waiting_count_what_is_buffered_and_a_purge_empties_bot
     EXPECT_EQ(line->queue_status(), 0u);
 }
 
+TEST_F(serial_port, one_read_takes_every_waiting_byte_so_they_outlive_a_hang_up) {
+    auto& sensor =
+        bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T11", .lines_per_second = 50});
+    serve();
+    auto line = open_line("KD161T11", sensor.baud());
+    ASSERT_TRUE(eventually([&] { return line->queue_status() >= 20; }));
+    const uint32_t waiting = line->queue_status();
+    uint8_t first = 0;
+    ASSERT_EQ(line->read(&first, 1), 1u);
+    bus.unplug("KD161T11");
+    ASSERT_TRUE(eventually([&] { return path_of("KD161T11").empty(); }));
+    // The port has hung up; the bytes the first read took are still there to be read.
+    std::vector<uint8_t> rest(waiting - 1);
+    EXPECT_EQ(line->read(rest.data(), rest.size()), rest.size());
+    EXPECT_THROW(line->read(&first, 1), d2xx_error);
+}
+
 TEST_F(serial_port, a_host_at_the_wrong_rate_hears_garbage_until_it_changes_rate) {
     auto& sensor =
         bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T05", .lines_per_second = 50});
