@@ -19,7 +19,18 @@ bool contains(const bytes& haystack, const std::string& needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
 
-class serial_port : public testing::pty_fixture {};
+class serial_port : public testing::pty_fixture {
+protected:
+    // A sensor streaming 50 lines a second, opened and read from once 20 bytes wait for it.
+    std::unique_ptr<ftdi_device> open_streaming(const std::string& serial) {
+        auto& sensor =
+            bus.attach_ultrasonic({.part_number = "KD0161", .serial = serial, .lines_per_second = 50});
+        serve();
+        auto line = open_line(serial, sensor.baud());
+        EXPECT_TRUE(eventually([&] { return line->queue_status() >= 20; }));
+        return line;
+    }
+};
 
 TEST_F(serial_port, lists_the_plugged_devices_as_usb_ports_and_opens_one_by_serial_number) {
     bus.attach_plain("FT232R USB UART", "A10K7QZE");
@@ -120,11 +131,7 @@ TEST_F(serial_port, a_read_with_nothing_to_read_ends_empty_at_its_timeout) {
 }
 
 TEST_F(serial_port, bytes_waiting_count_what_is_buffered_and_a_purge_empties_both) {
-    auto& sensor =
-        bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T04", .lines_per_second = 50});
-    serve();
-    auto line = open_line("KD161T04", sensor.baud());
-    ASSERT_TRUE(eventually([&] { return line->queue_status() >= 20; }));
+    auto line = open_streaming("KD161T04");
     const uint32_t waiting = line->queue_status();
     uint8_t byte = 0;
     ASSERT_EQ(line->read(&byte, 1), 1u);
@@ -136,11 +143,7 @@ TEST_F(serial_port, bytes_waiting_count_what_is_buffered_and_a_purge_empties_bot
 }
 
 TEST_F(serial_port, one_read_takes_every_waiting_byte_so_they_outlive_a_hang_up) {
-    auto& sensor =
-        bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T11", .lines_per_second = 50});
-    serve();
-    auto line = open_line("KD161T11", sensor.baud());
-    ASSERT_TRUE(eventually([&] { return line->queue_status() >= 20; }));
+    auto line = open_streaming("KD161T11");
     const uint32_t waiting = line->queue_status();
     uint8_t first = 0;
     ASSERT_EQ(line->read(&first, 1), 1u);
