@@ -1,7 +1,9 @@
 #include "scenario.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <set>
 
 namespace halvenmark::sim {
@@ -210,6 +212,19 @@ void attach_demo(device_bus& bus) {
     lidar.target = target_path::tank(2500, 400, 90, 10, 7);
     bus.attach_lidar(lidar);
     bus.attach_plain("FT232R USB UART", "A10K7QZE");
+}
+
+void attach_scenario_from_environment(device_bus& bus, const std::string& reporter) {
+    const char* path = std::getenv("HALVENMARK_SIM_SCENARIO");
+    if (path == nullptr || *path == '\0') {
+        attach_demo(bus);
+        return;
+    }
+    try {
+        load_scenario_file(bus, path);
+    } catch (const std::exception& error) {
+        std::cerr << reporter << ": scenario not used, no device attached: " << error.what() << std::endl;
+    }
 }
 
 }  // namespace halvenmark::sim

@@ -23,4 +23,8 @@ void load_scenario_file(device_bus& bus, const std::string& path);
 // minutes, a lidar "KD0214" at 115200 baud, and an FTDI device that is no sensor.
 void attach_demo(device_bus& bus);
 
+// The scenario file named by HALVENMARK_SIM_SCENARIO, or the demo without it. A scenario that
+// cannot be used is reported on standard error, after `reporter`, and attaches nothing.
+void attach_scenario_from_environment(device_bus& bus, const std::string& reporter);
+
 }  // namespace halvenmark::sim

@@ -70,6 +70,12 @@ void device_bus::plug(const std::string& serial) {
     if (!d.plugged_) d.plug(time_.now());
 }
 
+bool device_bus::plugged_now(const std::string& serial) {
+    lock hold(mutex_);
+    apply_events();
+    return device(serial).plugged_;
+}
+
 void device_bus::schedule_unplug(const std::string& serial, double at) {
     lock hold(mutex_);
     device(serial);

@@ -43,6 +43,9 @@ public:
     void schedule_unplug(const std::string& serial, double at);
     void schedule_plug(const std::string& serial, double at);
 
+    // Whether the device is plugged in, after the timed plugs and unplugs due by now.
+    bool plugged_now(const std::string& serial);
+
     // The bus's clock time (scenario events count from it).
     double now() const { return time_.now(); }
     // The device with this serial number, or nullptr.

@@ -3,9 +3,7 @@
 // HALVENMARK_SIM_SCENARIO, or the built-in demo without it; a scenario that cannot be used
 // is reported on standard error and leaves the bus empty.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,19 +26,7 @@ struct simulated_library {
     // Declared after the handles, so they stop before the handles go.
     std::map<handle_t, std::unique_ptr<sim::receive_notifier>> notifiers;
 
-    simulated_library() {
-        const char* path = std::getenv("HALVENMARK_SIM_SCENARIO");
-        if (path == nullptr || *path == '\0') {
-            sim::attach_demo(bus);
-            return;
-        }
-        try {
-            sim::load_scenario_file(bus, path);
-        } catch (const std::exception& error) {
-            std::cerr << "halvenmark simulated D2XX: scenario not used, no device attached: " << error.what()
-                      << std::endl;
-        }
-    }
+    simulated_library() { sim::attach_scenario_from_environment(bus, "halvenmark simulated D2XX"); }
 };
 
 simulated_library& library() {
@@ -64,7 +50,7 @@ status_t guarded(F&& call) {
     } catch (const d2xx_error& error) {
         return error.status();
     } catch (...) {
-        return 18;  // other error
+        return d2xx_status::other_error;
     }
 }
 

@@ -74,7 +74,7 @@ void sim_handle::set_timeouts(uint32_t read_ms, uint32_t write_ms) {
     device_.log_call(now(), "timeouts", {read_ms, write_ms});
 }
 
-double sim_handle::ready_time(size_t wanted, double deadline) {
+double sim_handle::settle_delivery(size_t wanted, double deadline) {
     // Output is produced one sending at a time, so that nothing is sent ahead of the clock
     // that a write could still change, until the wanted-th byte's delivery is final: a
     // sending that starts later cannot fill its packet any sooner.
@@ -94,7 +94,7 @@ size_t sim_handle::read(uint8_t* buffer, size_t wanted) {
     const uint32_t ms = device_.host_.read_timeout_ms;
     const double deadline = now() + (ms == 0 ? unlimited_wait : ms / 1000.0);
     for (;;) {
-        double wake = ready_time(wanted, deadline);
+        double wake = settle_delivery(wanted, deadline);
         const bool event_first = bus_.next_event_time() < wake;
         if (event_first) wake = bus_.next_event_time();
         const double current = now();
@@ -114,7 +114,7 @@ bool sim_handle::wait_for_bytes(wake_signal& wake, double seconds) {
     double until = 0;
     try {
         lock hold = enter("FT_GetQueueStatus");
-        until = std::min(ready_time(1, now() + seconds), bus_.next_event_time());
+        until = std::min(settle_delivery(1, now() + seconds), bus_.next_event_time());
     } catch (const d2xx_error&) {
         return true;  // the link is gone: the next call says so
     }
@@ -124,7 +124,7 @@ bool sim_handle::wait_for_bytes(wake_signal& wake, double seconds) {
 
 double sim_handle::next_delivery(double deadline) {
     lock hold = enter("FT_GetQueueStatus");
-    return std::min(ready_time(device_.line_.delivered(now()) + 1, deadline), bus_.next_event_time());
+    return std::min(settle_delivery(device_.line_.delivered(now()) + 1, deadline), bus_.next_event_time());
 }
 
 size_t sim_handle::write(const uint8_t* data, size_t count) {

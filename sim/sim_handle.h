@@ -29,8 +29,10 @@ public:
     bool wait_for_bytes(wake_signal& wake, double seconds) override;
 
     // When the next byte beyond those readable now becomes readable (or a plug or unplug is
-    // due), or `deadline` if not before: the moment the chip would signal a waiting host.
-    // Throws like the other calls once the handle is closed or the device unplugged.
+    // due), or `deadline` if not before: the moment the chip would signal a waiting host, and
+    // when a host that waits on several devices at once (the pseudo-terminal server) next has
+    // something to take. Throws like the other calls once the handle is closed or the device
+    // unplugged.
     double next_delivery(double deadline);
 
 private:
@@ -39,9 +41,9 @@ private:
     // the device's output up to now.
     lock enter(const char* operation);
     void check(const char* operation) const;
-    // When the `wanted`-th byte of the receive queue becomes readable, or `deadline` if not
-    // before; produces the device's output as far as that needs. With the lock held.
-    double ready_time(size_t wanted, double deadline);
+    // Produces the device's output until the `wanted`-th queued byte's delivery is settled or
+    // `deadline` is reached; when that byte becomes readable, or `deadline`. Lock held.
+    double settle_delivery(size_t wanted, double deadline);
     double now() const { return bus_.time_.now(); }
 
     device_bus& bus_;

@@ -16,6 +16,13 @@ struct option_row {
     std::function<void(program_options&, const std::string&)> apply;
 };
 
+driver_choice read_driver_choice(const std::string& value) {
+    if (value == "d2xx") return driver_choice::d2xx;
+    if (value == "serial") return driver_choice::serial;
+    if (value == "auto") return driver_choice::automatic;
+    throw command_line_error("--driver takes d2xx, serial or auto, not '" + value + "'");
+}
+
 const std::vector<option_row>& option_table() {
     static const std::vector<option_row> rows = {
         {"--help", nullptr, "print this text and exit",
@@ -24,6 +31,11 @@ const std::vector<option_row>& option_table() {
          [](program_options& o, const std::string&) { o.show_version = true; }},
         {"--simulate", nullptr, "use the simulated sensors instead of real ones",
          [](program_options& o, const std::string&) { o.simulate = true; }},
+        {"--driver", "d2xx|serial|auto",
+         "reach the sensors through the D2XX library, through the kernel's serial ports, or (auto, the "
+         "default) through the D2XX library when it loads and the serial ports otherwise; with --simulate, "
+         "serial serves the simulated sensors on pseudo-terminals",
+         [](program_options& o, const std::string& value) { o.driver = read_driver_choice(value); }},
         {"--data-folder", nullptr,
          "keep nicknames and exports in $XDG_DATA_HOME/halvenmark (default ~/.local/share/halvenmark) "
          "instead of the current folder",

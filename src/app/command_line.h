@@ -6,6 +6,10 @@
 
 namespace halvenmark {
 
+// Which driver reaches the sensors: the D2XX library, the kernel's serial ports, or the
+// D2XX library when it loads and the serial ports otherwise.
+enum class driver_choice { automatic, d2xx, serial };
+
 // What the command line asks for. Without arguments the program opens its window on the
 // D2XX library, as it always has; every option is a departure from that which must be asked
 // for.
@@ -14,6 +18,7 @@ struct program_options {
     bool show_version = false;
     bool simulate = false;
     bool use_data_folder = false;
+    driver_choice driver = driver_choice::automatic;
     // A command word with its arguments ("sessions", "export 3"); empty for the window.
     std::vector<std::string> command;
 };

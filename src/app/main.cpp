@@ -1,4 +1,4 @@
-// Start-up and shut-down: the command line, then the driver check, the window, the queues and
+// Start-up and shut-down: the command line, then the device backend, the window, the queues and
 // the director thread; the process ends when the window has closed and the director has
 // returned.
 #include <QApplication>
@@ -9,9 +9,8 @@
 
 #include "application.h"
 #include "command_line.h"
-#include "d2xx_library.h"
 #include "data_folder.h"
-#include "driver_check.h"
+#include "device_backend.h"
 #include "qt_dialogs.h"
 
 using namespace halvenmark;
@@ -31,15 +30,14 @@ int run_window(int argc, char** argv, const program_options& options) {
     QApplication qt(argc, argv);
     qt_dialogs ask;
 
-    const std::string library =
-        choose_d2xx_library(options.simulate, QCoreApplication::applicationDirPath().toStdString(),
-                            std::getenv("HALVENMARK_D2XX_LIBRARY"));
-    std::unique_ptr<ftdi_driver> driver = load_driver_or_explain(library, ask);
-    if (!driver) return 0;
+    const backend_plan plan = plan_backend(options, QCoreApplication::applicationDirPath().toStdString(),
+                                           std::getenv("HALVENMARK_D2XX_LIBRARY"));
+    std::unique_ptr<device_backend> backend = open_backend(plan, ask);
+    if (!backend) return 0;
 
     QApplication::setWindowIcon(window_icon());
     wall_clock time;
-    application program(*driver, time, ask);
+    application program(backend->driver(), time, ask);
     ask.set_parent(program.window());
     program.start();
     program.run_event_loop();

@@ -15,11 +15,24 @@ namespace halvenmark {
 class d2xx_error : public std::runtime_error {
 public:
     d2xx_error(uint32_t status, const std::string& operation);
+    // The same, with the operating system's own account of the failure after it.
+    d2xx_error(uint32_t status, const std::string& operation, const std::string& detail);
     uint32_t status() const { return status_; }
     static std::string status_name(uint32_t status);
 
+protected:
+    struct whole_text {};
+    d2xx_error(uint32_t status, const std::string& text, whole_text);
+
 private:
     uint32_t status_;
+};
+
+// Opening failed because the system refused access to the device, which the operator can
+// put right. The text names the device and how to get access; the sensor link shows it.
+class device_access_denied : public d2xx_error {
+public:
+    explicit device_access_denied(const std::string& explanation);
 };
 
 namespace d2xx_status {
@@ -31,6 +44,8 @@ inline constexpr uint32_t io_error = 4;
 inline constexpr uint32_t insufficient_resources = 5;
 inline constexpr uint32_t invalid_parameter = 6;
 inline constexpr uint32_t invalid_baud_rate = 7;
+inline constexpr uint32_t not_supported = 17;
+inline constexpr uint32_t other_error = 18;
 }  // namespace d2xx_status
 
 namespace d2xx_purge {

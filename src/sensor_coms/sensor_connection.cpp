@@ -101,6 +101,9 @@ bool sensor::open_chosen_device(bool may_pick_single, int quillaro_index) {
         // A handle left open would make every later opening of the device fail.
         close_device();
         connected = false;
+        // The one failure the operator can put right: say which device and how.
+        if (dynamic_cast<const device_access_denied*>(&error) != nullptr)
+            ctx_.ask.error_box("ERROR", error.what());
         return false;
     }
 }

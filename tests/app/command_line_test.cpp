@@ -10,6 +10,7 @@ namespace {
 TEST(command_line, no_arguments_open_the_window_on_the_d2xx_library) {
     const program_options options = parse_command_line({});
     EXPECT_FALSE(options.show_help || options.show_version || options.simulate || options.use_data_folder);
+    EXPECT_EQ(options.driver, driver_choice::automatic);
     EXPECT_TRUE(options.command.empty());
 }
 
@@ -21,15 +22,28 @@ TEST(command_line, flags_and_command_words) {
     EXPECT_EQ(options.command, (std::vector<std::string>{"sessions", "7"}));
 }
 
+TEST(command_line, driver_choice_takes_each_backend_by_name) {
+    const std::pair<std::vector<std::string>, driver_choice> rows[] = {
+        {{}, driver_choice::automatic},
+        {{"--driver", "auto"}, driver_choice::automatic},
+        {{"--driver", "d2xx"}, driver_choice::d2xx},
+        {{"--driver=serial"}, driver_choice::serial},
+        {{"--simulate", "--driver", "serial"}, driver_choice::serial},
+    };
+    for (const auto& [arguments, expected] : rows)
+        EXPECT_EQ(parse_command_line(arguments).driver, expected) << ::testing::PrintToString(arguments);
+}
+
 TEST(command_line, refuses_what_it_does_not_know) {
-    const std::vector<std::vector<std::string>> refused = {{"--simulat"}, {"--help=yes"}, {"--"}};
+    const std::vector<std::vector<std::string>> refused = {
+        {"--simulat"}, {"--help=yes"}, {"--"}, {"--driver"}, {"--driver", "ftdi"}, {"--driver="}};
     for (const auto& arguments : refused)
         EXPECT_THROW(parse_command_line(arguments), command_line_error) << arguments.front();
 }
 
 TEST(command_line, help_lists_every_option_and_version_names_the_program) {
     const std::string help = help_text();
-    for (const char* option : {"--help", "--version", "--simulate", "--data-folder"})
+    for (const char* option : {"--help", "--version", "--simulate", "--driver", "--data-folder"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(version_text().rfind("halvenmark 1.", 0), 0u) << version_text();
 }

@@ -1,11 +1,15 @@
 // The whole program in one process: the window, the director thread and simulated sensors
-// on the wall clock, in a real X window, driven through the operator's own controls.
+// on the wall clock, in a real X window, driven through the operator's own controls. The
+// scenarios that matter for a device backend run through both: the simulated bus straight
+// behind the driver seam, as the D2XX library is, and the kernel serial backend on the same
+// devices served on pseudo-terminals.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +18,8 @@
 #include <sstream>
 
 #include "application.h"
+#include "pty_simulator.h"
+#include "serial_port_driver.h"
 #include "sim_bus.h"
 
 namespace halvenmark {
@@ -64,12 +70,17 @@ std::vector<std::string> lines_of(const std::string& path) {
     return lines;
 }
 
+// How the program reaches the simulated devices.
+enum class backend { d2xx, serial };
+
 class program : public ::testing::Test {
 protected:
     void SetUp() override {
-        work_ = fs::path(::testing::TempDir()) /
-                ("halvenmark_e2e_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name ends in "/" and the parameter.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        work_ =
+            fs::path(::testing::TempDir()) / ("halvenmark_e2e_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(work_);
         fs::create_directories(work_ / "Data");
     }
@@ -83,8 +94,16 @@ protected:
         fs::remove_all(work_);
     }
 
-    void start() {
-        app_ = std::make_unique<application>(bus_, time_, ask_,
+    void start() { start_on(backend::d2xx); }
+
+    void start_on(backend way) {
+        ftdi_driver* driver = &bus_;
+        if (way == backend::serial) {
+            ptys_ = std::make_unique<sim::pty_simulator>(bus_);
+            serial_ = std::make_unique<serial_port_driver>(*ptys_);
+            driver = serial_.get();
+        }
+        app_ = std::make_unique<application>(*driver, time_, ask_,
                                              (work_ / "Data" / "sensor_memory.json").string());
         app_->start();
     }
@@ -121,10 +140,22 @@ protected:
     sim::device_bus bus_{time_};
     e2e_dialogs ask_;
     fs::path work_;
+    std::unique_ptr<sim::pty_simulator> ptys_;
+    std::unique_ptr<serial_port_driver> serial_;
     std::unique_ptr<application> app_;
 };
 
-TEST_F(program, one_sensor_connects_by_itself_and_follows_the_target_in_every_unit) {
+class program_on_each_backend : public program, public ::testing::WithParamInterface<backend> {
+protected:
+    void start() { start_on(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(backends, program_on_each_backend, ::testing::Values(backend::d2xx, backend::serial),
+                         [](const ::testing::TestParamInfo<backend>& info) {
+                             return std::string(info.param == backend::d2xx ? "d2xx" : "serial");
+                         });
+
+TEST_P(program_on_each_backend, one_sensor_connects_by_itself_and_follows_the_target_in_every_unit) {
     bus_.attach_ultrasonic({.part_number = "KD0161",
                             .serial = "KD161E01",
                             .lines_per_second = 20,
@@ -260,7 +291,7 @@ TEST_F(program, commands_report_their_outcome_in_the_log) {
     EXPECT_FALSE(sensor.temperature_compensation_on());
 }
 
-TEST_F(program, the_lidar_is_found_by_its_rate_and_takes_its_frames) {
+TEST_P(program_on_each_backend, the_lidar_is_found_by_its_rate_and_takes_its_frames) {
     auto& lidar = bus_.attach_lidar({.serial = "KD214E01", .baud = 460800, .frame_rate = 100});
     start();
     ASSERT_TRUE(wait_for([&] { return title().find("KD0214") != std::string::npos; }, 60)) << title();
@@ -286,7 +317,7 @@ TEST_F(program, the_lidar_is_found_by_its_rate_and_takes_its_frames) {
     ASSERT_TRUE(wait_for([&] { return shown(window().brightness_display) == "4567"; }, 20));
 }
 
-TEST_F(program, an_unplugged_sensor_is_asked_about_and_continues_after_yes) {
+TEST_P(program_on_each_backend, an_unplugged_sensor_is_asked_about_and_continues_after_yes) {
     bus_.attach_ultrasonic({.part_number = "KD0161",
                             .serial = "KD161E06",
                             .lines_per_second = 20,

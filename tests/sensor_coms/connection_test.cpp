@@ -113,6 +113,33 @@ TEST_F(connection, failed_setup_releases_the_device) {
     EXPECT_TRUE(link->attempt_connection(0));
 }
 
+// The bus's devices, each refused as the system refuses a port the user may not open.
+class refusing_driver final : public ftdi_driver {
+public:
+    explicit refusing_driver(ftdi_driver& listing) : listing_(listing) {}
+    uint32_t create_device_info_list() override { return listing_.create_device_info_list(); }
+    ftdi_device_info device_info_detail(uint32_t index) override {
+        return listing_.device_info_detail(index);
+    }
+    std::unique_ptr<ftdi_device> open_by_serial_number(const std::string& serial) override {
+        throw device_access_denied("No access to " + serial + ".\nHow to get it.\n");
+    }
+
+private:
+    ftdi_driver& listing_;
+};
+
+TEST_F(connection, an_opening_the_system_refuses_is_explained_in_an_error_box) {
+    attach("S1");
+    refusing_driver refusing(bus);
+    sensor link(true, context(refusing));
+    EXPECT_FALSE(link.connected);
+    ASSERT_EQ(ask.log().size(), 1u);
+    EXPECT_EQ(ask.errors()[0].title, "ERROR");
+    EXPECT_EQ(ask.errors()[0].text, "No access to S1.\nHow to get it.\n");
+    EXPECT_EQ(posted_kinds(), strings{"not_lidar"});
+}
+
 TEST_F(connection, no_device_error_box_after_more_than_2000_empty_attempts) {
     auto link = make_link(true);  // the first empty attempt
     for (int attempt = 2; attempt <= 2000; ++attempt) EXPECT_FALSE(link->attempt_connection());
