@@ -82,7 +82,7 @@ void journal::flush() {
     const uint64_t target = handed_in_;
     flush_wanted_ = true;
     wake_writer_.notify_one();
-    written_.wait(lock, [&] { return done_ >= target || stopped_; });
+    written_.wait(lock, [&] { return (opened_ && done_ >= target) || stopped_; });
 }
 
 std::string journal::failure() const {
@@ -107,6 +107,11 @@ bool journal::open() {
         if (!note.empty()) say("Journal: " + note);
         store_ = std::make_unique<journal_store>(*db_);
         retire_old_sessions();
+        {
+            std::lock_guard lock(mutex_);
+            opened_ = true;
+        }
+        written_.notify_all();
         return true;
     } catch (const std::exception& error) {
         store_.reset();

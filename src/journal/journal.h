@@ -24,7 +24,7 @@ inline constexpr const char* default_journal_file = "./Data/journal.sqlite";
 // Every reading and line the director records, kept on disk in a database, so that a crash
 // or a power cut loses at most the last second. The director thread only appends to a batch
 // in memory; the journal's own thread opens the file, writes each batch in one transaction
-// when its oldest entry is nearly a second old (sooner when many entries wait) and removes
+// when its oldest entry is half a second old (sooner when many entries wait) and removes
 // old sessions. When the file cannot be opened or written, the journal says why in one line
 // on standard output and from then on drops what it is given: the director's in-memory
 // records are untouched either way.
@@ -49,9 +49,10 @@ public:
     // Empty while the journal works; why it stopped otherwise.
     std::string failure() const;
 
-    // A batch is written once its oldest entry has waited this long, leaving the rest of the
-    // second for the commit, or once this many entries wait.
-    static constexpr std::chrono::milliseconds batch_age{800};
+    // A batch is written once its oldest entry has waited this long, or once this many
+    // entries wait: half of the second that a crash may lose is left for the commit itself
+    // and for a busy machine.
+    static constexpr std::chrono::milliseconds batch_age{500};
     static constexpr size_t batch_entries = 4096;
     // Old sessions are looked for at the start and then this often.
     static constexpr std::chrono::hours retention_interval{1};
@@ -78,6 +79,7 @@ private:
     std::chrono::steady_clock::time_point oldest_pending_;
     uint64_t handed_in_ = 0;  // entries added since the start
     uint64_t done_ = 0;       // entries written or dropped
+    bool opened_ = false;     // the file was opened, or found unusable
     bool flush_wanted_ = false;
     bool ending_ = false;
     bool stopped_ = false;  // the file cannot be used: entries are dropped

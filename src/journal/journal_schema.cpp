@@ -79,6 +79,9 @@ void check_journal_version(sqlite_db& db) {
 void prepare_journal(sqlite_db& db) {
     // Reading the schema is what finds a file that is no database.
     check_journal_version(db);
+    // Removed sessions give their pages back to the file system. This takes effect only in
+    // a new file, before its first page is written.
+    db.exec("PRAGMA auto_vacuum=INCREMENTAL");
     // Synced commits: a commit survives a power cut, not only a crash. There is one commit
     // a second at most, on the journal's own thread.
     if (db.query_text("PRAGMA journal_mode=WAL") != "wal")
@@ -91,8 +94,6 @@ void prepare_journal(sqlite_db& db) {
     try {
         if (db.query_whole("PRAGMA user_version") == 0 &&
             db.query_whole("SELECT count(*) FROM sqlite_schema") == 0) {
-            // Removed sessions give their pages back to the file system.
-            db.exec("PRAGMA auto_vacuum=INCREMENTAL");
             db.exec(schema);
             db.exec("PRAGMA user_version=1");
         }

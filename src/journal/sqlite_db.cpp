@@ -31,13 +31,11 @@ sqlite_db::sqlite_db(const std::string& path, mode how) {
 
 sqlite_db::~sqlite_db() { sqlite3_close(db_); }
 
-void sqlite_db::fail(int code, const std::string& doing) const {
-    throw journal_error(code, doing + ": " + sqlite3_errmsg(db_));
-}
+void sqlite_db::fail(int code) const { throw journal_error(code, sqlite3_errmsg(db_)); }
 
 void sqlite_db::exec(const char* sql) {
     const int result = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (result != SQLITE_OK) fail(result, sql);
+    if (result != SQLITE_OK) fail(result);
 }
 
 int64_t sqlite_db::query_whole(const char* sql) {
@@ -55,7 +53,7 @@ int64_t sqlite_db::last_insert_rowid() const { return sqlite3_last_insert_rowid(
 sqlite_statement::sqlite_statement(sqlite_db& db, const char* sql) : db_(db) {
     const int result =
         sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
-    if (result != SQLITE_OK) db.fail(result, sql);
+    if (result != SQLITE_OK) db.fail(result);
 }
 
 sqlite_statement::~sqlite_statement() { sqlite3_finalize(statement_); }
@@ -63,7 +61,7 @@ sqlite_statement::~sqlite_statement() { sqlite3_finalize(statement_); }
 namespace {
 
 void check_bind(sqlite_db& db, int result) {
-    if (result != SQLITE_OK) db.fail(result, "bind");
+    if (result != SQLITE_OK) db.fail(result);
 }
 
 }  // namespace
@@ -104,7 +102,7 @@ bool sqlite_statement::step() {
     if (result == SQLITE_ROW) return true;
     if (result == SQLITE_DONE) return false;
     sqlite3_reset(statement_);
-    db_.fail(result, sqlite3_sql(statement_));
+    db_.fail(result);
 }
 
 void sqlite_statement::run() {

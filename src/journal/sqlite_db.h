@@ -41,7 +41,7 @@ public:
     std::string query_text(const char* sql);
     int64_t last_insert_rowid() const;
     sqlite3* handle() const { return db_; }
-    [[noreturn]] void fail(int code, const std::string& doing) const;
+    [[noreturn]] void fail(int code) const;
 
 private:
     sqlite3* db_ = nullptr;
