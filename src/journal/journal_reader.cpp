@@ -36,6 +36,8 @@ session_summary summary_of(const sqlite_statement& row) {
 
 journal_reader::journal_reader(const std::string& path) : db_(path, sqlite_db::mode::read_only) {
     check_journal_version(db_);
+    // An export reads the session twice from end to end: mapped pages spare the copies.
+    db_.exec("PRAGMA mmap_size=1073741824");
     if (db_.query_whole("SELECT count(*) FROM sqlite_schema WHERE name = 'sessions'") == 0)
         throw journal_error(SQLITE_NOTFOUND, path + " holds no journal");
 }
