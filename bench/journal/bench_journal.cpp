@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "director.h"
+#include "fake_driver.h"
 #include "journal.h"
 #include "journal_export.h"
+#include "scripted_dialogs.h"
 
 namespace {
 
@@ -30,27 +32,6 @@ public:
 
 private:
     mutable double now_ = 1706702400.0;
-};
-
-class no_devices final : public ftdi_driver {
-public:
-    uint32_t create_device_info_list() override { return 0; }
-    ftdi_device_info device_info_detail(uint32_t) override {
-        throw d2xx_error(d2xx_status::device_not_found, "FT_GetDeviceInfoDetail");
-    }
-    std::unique_ptr<ftdi_device> open_by_serial_number(const std::string&) override {
-        throw d2xx_error(d2xx_status::device_not_found, "FT_OpenEx");
-    }
-};
-
-class no_dialogs final : public dialogs {
-public:
-    void error_box(const std::string&, const std::string&) override {}
-    bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> ask_save_file_name(const save_file_request&) override { return std::nullopt; }
-    std::optional<int64_t> ask_integer(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
 };
 
 // Times each call into the journal, as the director makes it.
@@ -88,9 +69,9 @@ double thread_cpu_now() {
 // Routes `count` readings like those of a millimetre sensor in tank mode.
 run_result route(long count, std::vector<recording_sink*> sinks) {
     message_queue to_ui, from_ui;
-    no_devices driver;
+    testing::empty_driver driver;
     ticking_clock time;
-    no_dialogs ask;
+    testing::scripted_dialogs ask;  // nothing is asked
     directorClass director(director_context{to_ui, from_ui, driver, time, ask,
                                             "/nonexistent/sensor_memory.json", std::move(sinks)});
     director.tank_height = 3000;

@@ -32,8 +32,8 @@ int list_sessions(journal_reader& journal, std::ostream& out) {
     out << "Session\tStart\tEnd\tSensor\tNickname\tReadings\n";
     for (const session_summary& s : journal.sessions()) {
         out << s.id << '\t' << local_time_text(s.started) << '\t'
-            << (s.ended ? local_time_text(*s.ended) : "unfinished") << '\t' << s.description << " ("
-            << s.serial_number << ")\t" << s.nickname << '\t' << s.reading_count << '\n';
+            << (s.ended ? local_time_text(*s.ended) : "unfinished") << '\t' << s.identity.description << " ("
+            << s.identity.serial_number << ")\t" << s.identity.nickname << '\t' << s.reading_count << '\n';
     }
     out << std::flush;
     return out ? done : failed;

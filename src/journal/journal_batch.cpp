@@ -21,15 +21,15 @@ void set_tank(journal_setting& setting, const tank_setting& tank) {
 
 }  // namespace
 
-number_value journal_entry::range_mm_value() const {
-    if (range_whole) return static_cast<int64_t>(range_mm);
-    return range_mm;
+session_identity session_identity::of(const session_start& start) {
+    return session_identity{std::string(start.connection_name), std::string(start.serial_number),
+                            std::string(start.description),     std::string(start.part_number),
+                            std::string(start.nickname),        std::string(start.program_version)};
 }
 
-number_value journal_entry::volume_value() const {
-    if (volume_whole) return static_cast<int64_t>(volume);
-    return volume;
-}
+number_value journal_entry::range_mm_value() const { return number_of(range_mm, range_whole); }
+
+number_value journal_entry::volume_value() const { return number_of(volume, volume_whole); }
 
 journal_entry& journal_batch::add(journal_entry_kind kind, double time) {
     journal_entry& entry = entries_.emplace_back();
@@ -52,12 +52,7 @@ journal_setting& journal_batch::add_setting(journal_entry& entry) {
 void journal_batch::add_start(const session_start& start) {
     journal_entry& entry = add(journal_entry_kind::session_start, start.time);
     journal_setting& setting = add_setting(entry);
-    setting.connection_name = start.connection_name;
-    setting.serial_number = start.serial_number;
-    setting.description = start.description;
-    setting.part_number = start.part_number;
-    setting.nickname = start.nickname;
-    setting.program_version = start.program_version;
+    setting.identity = session_identity::of(start);
     set_unit(setting, start.unit);
     set_tank(setting, start.tank);
 }

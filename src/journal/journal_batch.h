@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recording_log.h"
 #include "recording_sink.h"
 
 namespace halvenmark {
@@ -31,14 +32,21 @@ struct journal_entry {
     number_value volume_value() const;
 };
 
-// A session start, a unit or a tank change, with its texts owned.
-struct journal_setting {
+// Whose readings a session holds, with its texts owned.
+struct session_identity {
     std::string connection_name;
     std::string serial_number;
     std::string description;
     std::string part_number;
     std::string nickname;
     std::string program_version;
+
+    static session_identity of(const session_start& start);
+};
+
+// A session start, a unit or a tank change, with its texts owned.
+struct journal_setting {
+    session_identity identity;  // of a session start
     display_unit unit = display_unit::millimetres;
     std::string unit_text;
     double height = 0;

@@ -13,14 +13,14 @@ namespace halvenmark {
 
 namespace {
 
-bool is_lidar(const session_summary& session) { return session.part_number == lidar_part_number; }
+bool is_lidar(const session_summary& session) { return session.identity.part_number == lidar_part_number; }
 
 std::string_view brightness_of(std::string_view line) { return line.size() > 5 ? line.substr(5) : ""; }
 
 range_history_header header_of(const session_summary& session, const journal_setting& setting) {
     range_history_header header;
     header.range_unit = setting.unit_text;
-    header.connection_name = session.connection_name;
+    header.connection_name = session.identity.connection_name;
     header.tank_flag = setting.tank_mode;
     header.lidar = is_lidar(session);
     // The director holds the offset (height minus max fill height), not the max fill height.

@@ -19,12 +19,9 @@ session_summary summary_of(const sqlite_statement& row) {
     s.started = row.real(1);
     if (!row.is_null(2)) s.ended = row.real(2);
     s.last_time = row.is_null(3) ? s.started : row.real(3);
-    s.connection_name = row.text(4);
-    s.serial_number = row.text(5);
-    s.description = row.text(6);
-    s.part_number = row.text(7);
-    s.nickname = row.text(8);
-    s.program_version = row.text(9);
+    s.identity =
+        session_identity{std::string(row.text(4)), std::string(row.text(5)), std::string(row.text(6)),
+                         std::string(row.text(7)), std::string(row.text(8)), std::string(row.text(9))};
     s.line_count = row.whole(10);
     s.reading_count = row.whole(11);
     if (!row.is_null(12)) s.first_line = row.whole(12);

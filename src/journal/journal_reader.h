@@ -16,12 +16,7 @@ struct session_summary {
     double started = 0;
     std::optional<double> ended;  // none: unfinished
     double last_time = 0;         // of its last line; its start before any
-    std::string connection_name;
-    std::string serial_number;
-    std::string description;
-    std::string part_number;
-    std::string nickname;
-    std::string program_version;
+    session_identity identity;
     int64_t line_count = 0;
     int64_t reading_count = 0;
     std::optional<int64_t> first_line;

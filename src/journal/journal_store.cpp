@@ -66,12 +66,12 @@ void journal_store::start_session(const journal_entry& entry, const journal_sett
     // The director ends a session before it starts the next; this holds after a lost end too.
     if (state_.session != 0) end_session(entry.time);
     insert_session_.bind(1, entry.time)
-        .bind(2, setting.connection_name)
-        .bind(3, setting.serial_number)
-        .bind(4, setting.description)
-        .bind(5, setting.part_number)
-        .bind(6, setting.nickname)
-        .bind(7, setting.program_version)
+        .bind(2, setting.identity.connection_name)
+        .bind(3, setting.identity.serial_number)
+        .bind(4, setting.identity.description)
+        .bind(5, setting.identity.part_number)
+        .bind(6, setting.identity.nickname)
+        .bind(7, setting.identity.program_version)
         .run();
     state_ = session_state{};
     state_.session = db_.last_insert_rowid();

@@ -32,12 +32,12 @@ TEST_F(recording, a_session_holds_the_sensor_and_every_line_and_reading_recorded
     auto all = sessions();
     ASSERT_EQ(all.size(), 1u);
     const session_summary& s = all[0];
-    EXPECT_EQ(s.connection_name, "0 - KD0161 Quillaro - S1");
-    EXPECT_EQ(s.serial_number, "S1");
-    EXPECT_EQ(s.description, "KD0161 Quillaro");
-    EXPECT_EQ(s.part_number, "KD0161");
-    EXPECT_EQ(s.nickname, "Tank1");
-    EXPECT_EQ(s.program_version, "V1.2.1");
+    EXPECT_EQ(s.identity.connection_name, "0 - KD0161 Quillaro - S1");
+    EXPECT_EQ(s.identity.serial_number, "S1");
+    EXPECT_EQ(s.identity.description, "KD0161 Quillaro");
+    EXPECT_EQ(s.identity.part_number, "KD0161");
+    EXPECT_EQ(s.identity.nickname, "Tank1");
+    EXPECT_EQ(s.identity.program_version, "V1.2.1");
     EXPECT_TRUE(s.ended.has_value());
     ASSERT_EQ(director->data_to_log.size(), 100u);
     EXPECT_EQ(s.reading_count, static_cast<int64_t>(director->data_to_log.size()));
@@ -125,6 +125,18 @@ struct export_matches_save_history : testing::journal_fixture, ::testing::WithPa
         EXPECT_EQ(file.finish(), "");
         return testing::lines_of(testing::file_text(path));
     }
+    // "Save History" with the session's start for the window's, the window closed, and the
+    // session exported: the lines of the saved file and of the export.
+    std::pair<std::vector<std::string>, std::vector<std::string>> save_close_and_export() {
+        book->flush();
+        const session_summary session = sessions().at(0);
+        const auto saved = folder / "saved.csv";
+        ask.save_answers.push_back(saved.string());
+        director->save_range_history(tank_data{"3000", "500", "500", "2700", session.started, time.now()});
+        close_window();
+        return {testing::lines_of(testing::file_text(saved)),
+                exported(session.id, export_format::range_history)};
+    }
 };
 
 TEST_P(export_matches_save_history, but_for_the_end_timestamp) {
@@ -139,15 +151,7 @@ TEST_P(export_matches_save_history, but_for_the_end_timestamp) {
     if (c.unit_cmd != nullptr) send(queue_message(c.unit_cmd).with("data", std::string(c.unit_text)));
     send(tank_update(c.tank_mode));
     readings(200);
-    book->flush();
-    const session_summary session = sessions().at(0);
-    const auto saved = folder / "saved.csv";
-    ask.save_answers.push_back(saved.string());
-    director->save_range_history(tank_data{"3000", "500", "500", "2700", session.started, time.now()});
-    close_window();
-
-    const auto expected = testing::lines_of(testing::file_text(saved));
-    const auto actual = exported(session.id, export_format::range_history);
+    const auto [expected, actual] = save_close_and_export();
     ASSERT_EQ(director->data_to_log.size(), 200u);
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -182,15 +186,7 @@ TEST_F(export_matches_save_history, a_unit_change_within_a_session_converts_the_
     send(queue_message("change unit to cm").with("data", std::string("centimeters")));
     send(queue_message("clear_history"));
     readings(100);
-    book->flush();
-    const session_summary session = sessions().at(0);
-    const auto saved = folder / "saved.csv";
-    ask.save_answers.push_back(saved.string());
-    director->save_range_history(tank_data{"3000", "500", "500", "2700", session.started, time.now()});
-    close_window();
-
-    const auto expected = testing::lines_of(testing::file_text(saved));
-    const auto actual = exported(session.id, export_format::range_history);
+    const auto [expected, actual] = save_close_and_export();
     // Save History holds the readings since the clear; the export holds those before it too,
     // in centimetres.
     const size_t first_reading = 6;  // after the header and "Timestamp,Range"
