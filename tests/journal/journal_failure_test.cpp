@@ -20,8 +20,7 @@ struct journal_trouble : testing::journal_fixture {
         start();
         readings(count);
         close_window();
-        director.reset();
-        book.reset();
+        stop();
     }
     // The director runs on, and keeps every reading, while the journal is off.
     void expect_recording_in_memory_without_a_journal() {
@@ -104,6 +103,7 @@ TEST_F(journal_trouble, a_read_only_folder_leaves_the_journal_as_it_was) {
         start();
         expect_recording_in_memory_without_a_journal();
         close_window();
+        stop();
         return ::testing::Test::HasFailure() ? 11 : 0;
     });
     ::chmod(folder.c_str(), 0755);
@@ -133,6 +133,7 @@ TEST_F(journal_trouble, a_full_disk_stops_the_journal_and_keeps_what_was_committ
         }
         if (book->failure().empty()) return 12;
         expect_recording_in_memory_without_a_journal();
+        stop();
         return ::testing::Test::HasFailure() ? 13 : 0;
     });
     EXPECT_EQ(status, 0);

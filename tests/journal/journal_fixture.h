@@ -52,6 +52,11 @@ struct journal_fixture : ::testing::Test {
         cycles(1);
         book->flush();
     }
+    // The director and then the journal gone, its thread ended.
+    void stop() {
+        director.reset();
+        book.reset();
+    }
     // What the journal holds, read as the command line reads it.
     std::vector<session_summary> sessions() { return journal_reader(journal_path).sessions(); }
 };
