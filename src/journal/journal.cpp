@@ -103,7 +103,7 @@ void journal::stop_with(const std::string& why) {
 bool journal::open() {
     try {
         std::string note;
-        db_ = open_journal_for_writing(path_, note);
+        db_ = open_journal_for_writing(path_, time_.now(), note);
         if (!note.empty()) say("Journal: " + note);
         store_ = std::make_unique<journal_store>(*db_);
         retire_old_sessions();

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <set>
 
 #include "journal_file.h"
 #include "journal_fixture.h"
@@ -61,36 +60,30 @@ TEST_F(journal_trouble, a_file_that_is_no_database_is_moved_aside_whole_and_a_ne
     bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
     ::testing::internal::CaptureStdout();
     start();
+    book->flush();  // opened before the clock moves on: the name aside is known
     readings(20);
     close_window();
     const auto said = journal_lines(::testing::internal::GetCapturedStdout());
 
-    std::vector<std::filesystem::path> aside;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("journal-damaged-", 0) == 0) aside.push_back(entry.path());
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(aside[0].extension(), ".sqlite");
-    EXPECT_EQ(testing::file_text(aside[0]), not_a_database);
+    const std::string aside = journal_path + ".2024-01-31_12-00-00";
+    EXPECT_EQ(testing::file_text(aside), not_a_database);
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find(aside[0].string()), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("moved to " + aside), std::string::npos) << said[0];
     EXPECT_EQ(book->failure(), "");
     ASSERT_EQ(sessions().size(), 1u);
     EXPECT_EQ(sessions()[0].reading_count, 20);
 }
 
-TEST_F(journal_trouble, a_second_damaged_file_in_the_same_second_does_not_replace_the_first) {
-    for (const char* content : {"first", "second"}) {
-        std::ofstream(journal_path, std::ios::binary) << std::string(5000, content[0]);
-        std::filesystem::last_write_time(journal_path, std::filesystem::file_time_type{});
-        std::string note;
-        open_journal_for_writing(journal_path, note);
-        EXPECT_NE(note, "");
-    }
-    std::set<std::string> contents;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("journal-damaged-", 0) == 0)
-            contents.insert(testing::file_text(entry.path()));
-    EXPECT_EQ(contents, (std::set<std::string>{std::string(5000, 'f'), std::string(5000, 's')}));
+TEST_F(journal_trouble, a_damaged_file_takes_its_log_along_and_leaves_the_new_journal_sound) {
+    std::ofstream(journal_path, std::ios::binary) << std::string(5000, 'x');
+    std::ofstream(journal_path + "-wal", std::ios::binary) << std::string(5000, 'w');
+    std::string note;
+    auto db = open_journal_for_writing(journal_path, time.now(), note);
+    const std::string aside = journal_path + ".2024-01-31_12-00-00";
+    EXPECT_EQ(testing::file_text(aside), std::string(5000, 'x'));
+    EXPECT_EQ(testing::file_text(aside + "-wal"), std::string(5000, 'w'));
+    EXPECT_EQ(db->query_text("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db->query_whole("SELECT count(*) FROM sessions"), 0);
 }
 
 TEST_F(journal_trouble, a_read_only_folder_leaves_the_journal_as_it_was) {
