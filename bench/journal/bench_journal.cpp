@@ -29,6 +29,9 @@ class ticking_clock final : public clock {
 public:
     double now() const override { return now_ += 1e-6; }
     void sleep(double seconds) override { now_ += seconds; }
+    void sleep_unless_woken(wake_signal& wake, double seconds) override {
+        if (!wake.signalled()) sleep(seconds);
+    }
 
 private:
     mutable double now_ = 1706702400.0;
