@@ -23,7 +23,7 @@ void application::start() {
     // The director's outbound queue is the window's inbound one, and the other way round.
     director_thread_ = std::thread([this] {
         directorClass director(
-            director_context{incoming_queue_, outgoing_queue_, driver_, time_, ask_, nickname_file_});
+            director_context{incoming_queue_, outgoing_queue_, driver_, time_, ask_, nickname_file_, sinks_});
         director.run();
         director_running_ = false;
     });

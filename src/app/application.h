@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "clock.h"
 #include "dialogs.h"
@@ -22,6 +23,8 @@ public:
                 std::string nickname_file = default_nickname_file);
     ~application();
 
+    // Hands the director a sink for what it records; before start().
+    void add_recording_sink(recording_sink& sink) { sinks_.push_back(&sink); }
     // Builds nothing new: starts the director thread, shows the window and arms the poll.
     void start();
     // Runs the event loop until the window is closed; the window is destroyed on return.
@@ -42,6 +45,7 @@ private:
     clock& time_;
     dialogs& ask_;
     std::string nickname_file_;
+    std::vector<recording_sink*> sinks_;
     message_queue incoming_queue_;  // director to window
     message_queue outgoing_queue_;  // window to director
     std::unique_ptr<main_window> root_;

@@ -1,8 +1,10 @@
 #include "command_line.h"
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 
+#include "entry_reading.h"
 #include "version.h"
 
 namespace halvenmark {
@@ -23,6 +25,32 @@ driver_choice read_driver_choice(const std::string& value) {
     throw command_line_error("--driver takes d2xx, serial or auto, not '" + value + "'");
 }
 
+// Bytes, or a number of K, M, G or T (powers of 1024): "1G", "500M", "1073741824".
+uint64_t read_size(const std::string& name, const std::string& text) {
+    static const std::string units = "KMGT";
+    std::string digits = text;
+    double factor = 1;
+    if (!digits.empty()) {
+        const auto unit =
+            units.find(static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back()))));
+        if (unit != std::string::npos) {
+            factor = std::pow(1024.0, static_cast<double>(unit + 1));
+            digits.pop_back();
+        }
+    }
+    const entry_read<double> number = read_number(digits);
+    if (!number || *number <= 0 || *number * factor >= 1.8e19)
+        throw command_line_error(name + " needs a size such as 500M or 2G, not '" + text + "'");
+    return static_cast<uint64_t>(*number * factor);
+}
+
+double read_days(const std::string& name, const std::string& text) {
+    const entry_read<double> number = read_number(text);
+    if (!number || *number <= 0)
+        throw command_line_error(name + " needs a number of days, not '" + text + "'");
+    return *number;
+}
+
 const std::vector<option_row>& option_table() {
     static const std::vector<option_row> rows = {
         {"--help", nullptr, "print this text and exit",
@@ -40,6 +68,26 @@ const std::vector<option_row>& option_table() {
          "keep nicknames and exports in $XDG_DATA_HOME/halvenmark (default ~/.local/share/halvenmark) "
          "instead of the current folder",
          [](program_options& o, const std::string&) { o.use_data_folder = true; }},
+        {"--journal-max-size", "SIZE",
+         "remove the oldest sessions from the journal (Data/journal.sqlite) once it is larger than SIZE: "
+         "bytes, or K, M, G, T (default 1G)",
+         [](program_options& o, const std::string& v) {
+             o.journal_max_bytes = read_size("--journal-max-size", v);
+         }},
+        {"--journal-max-age", "DAYS", "remove sessions that ended more than DAYS days ago (default 90)",
+         [](program_options& o, const std::string& v) {
+             o.journal_max_age_days = read_days("--journal-max-age", v);
+         }},
+        {"--output", "FILE", "export: write to FILE instead of standard output",
+         [](program_options& o, const std::string& v) { o.output_file = v; }},
+        {"--format", "FORM",
+         "export: csv, the range-history file that Save History writes (the default), or jsonl, one "
+         "JSON object per reading",
+         [](program_options& o, const std::string& v) {
+             if (v != "csv" && v != "jsonl")
+                 throw command_line_error("--format is csv or jsonl, not '" + v + "'");
+             o.export_format = v;
+         }},
     };
     return rows;
 }
@@ -112,7 +160,11 @@ program_options parse_command_line(int argc, char** argv) {
 std::string help_text() {
     std::ostringstream out;
     out << "Usage: halvenmark [OPTION]...\n"
-        << "Watches and configures Velmoran range sensors behind FTDI USB-serial chips.\n\n"
+        << "  or:  halvenmark sessions\n"
+        << "  or:  halvenmark export SESSION [--output FILE] [--format FORM]\n"
+        << "Watches and configures Velmoran range sensors behind FTDI USB-serial chips.\n"
+        << "Every reading is also kept in a journal, Data/journal.sqlite; \"sessions\" lists what it holds\n"
+        << "and \"export\" writes one session out, both without a window.\n\n"
         << "Options:\n";
     for (const option_row& row : option_table()) write_help_row(out, row);
     return out.str();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ struct program_options {
     driver_choice driver = driver_choice::automatic;
     // A command word with its arguments ("sessions", "export 3"); empty for the window.
     std::vector<std::string> command;
+    // How much of the past the journal keeps.
+    uint64_t journal_max_bytes = uint64_t{1} << 30;
+    double journal_max_age_days = 90;
+    // Where "export" writes (empty: standard output), and in which form: "csv" or "jsonl".
+    std::string output_file;
+    std::string export_format = "csv";
 };
 
 class command_line_error : public std::runtime_error {

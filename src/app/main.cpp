@@ -11,6 +11,8 @@
 #include "command_line.h"
 #include "data_folder.h"
 #include "device_backend.h"
+#include "journal.h"
+#include "journal_commands.h"
 #include "qt_dialogs.h"
 
 using namespace halvenmark;
@@ -37,7 +39,11 @@ int run_window(int argc, char** argv, const program_options& options) {
 
     QApplication::setWindowIcon(window_icon());
     wall_clock time;
+    // Opened on its own thread; it outlives the director, which writes to it to the end.
+    journal book(default_journal_file,
+                 journal_limits{options.journal_max_bytes, options.journal_max_age_days}, time);
     application program(backend->driver(), time, ask);
+    program.add_recording_sink(book);
     ask.set_parent(program.window());
     program.start();
     program.run_event_loop();
@@ -63,14 +69,15 @@ int main(int argc, char** argv) {
         std::cout << version_text();
         return 0;
     }
-    if (!options.command.empty()) {
-        std::cerr << "halvenmark: unknown command " << options.command.front() << "\nTry 'halvenmark --help'."
-                  << std::endl;
-        return 2;
-    }
     if (options.use_data_folder) {
         const std::string failure = enter_user_data_folder();
-        if (!failure.empty()) std::cout << "Staying in the current folder: " << failure << std::endl;
+        // Standard output may be carrying an export.
+        if (!failure.empty())
+            (options.command.empty() ? std::cout : std::cerr)
+                << "Staying in the current folder: " << failure << std::endl;
     }
+    // The journal's commands need no window, no display and no driver.
+    if (!options.command.empty())
+        return run_journal_command(options, default_journal_file, std::cout, std::cerr);
     return run_window(argc, argv, options);
 }

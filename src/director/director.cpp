@@ -15,7 +15,9 @@ constexpr double idle_wait = 0.25;
 }  // namespace
 
 directorClass::directorClass(director_context context)
-    : ctx(std::move(context)), sensor_nicknames(std::make_unique<nlohmann::json>(nlohmann::json::array())) {
+    : ctx(std::move(context)),
+      sinks(ctx.sinks),
+      sensor_nicknames(std::make_unique<nlohmann::json>(nlohmann::json::array())) {
     last_time_we_updated_ui_quillaro_list = ctx.time.now();
     load_sensor_nicknames();
     // Runs on the window's thread when it posts to a sleeping director.

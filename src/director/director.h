@@ -16,6 +16,7 @@
 #include "model_catalogue.h"
 #include "nlohmann/json_fwd.hpp"
 #include "number_text.h"
+#include "recording_fanout.h"
 #include "recording_log.h"
 #include "sensor.h"
 #include "version.h"
@@ -32,6 +33,8 @@ struct director_context {
     clock& time;
     dialogs& ask;
     std::string nickname_file = default_nickname_file;
+    // Where the recording goes besides memory (a journal, a publisher); none by default.
+    std::vector<recording_sink*> sinks = {};
 };
 
 // The director: owns the sensor link and everything recorded from the sensor, and runs on
@@ -99,6 +102,16 @@ public:
     // --- recording and exports (director_recording.cpp, director_exports.cpp) ---
     void log_data();
     void log_serial_stream(double timestamp, const std::string& data);
+    // The routing's recording: the in-memory records, then the sinks.
+    void record_line(double arrival, const std::string& line);
+    void record_reading(double arrival, const std::string& line, const number_value& range_mm);
+    // What the sinks are told besides lines and readings.
+    void start_recording_session();
+    void end_recording_session();
+    void record_unit();
+    void record_tank();
+    unit_setting current_unit_setting() const;
+    tank_setting current_tank_setting() const;
     void save_range_history(const tank_data& tank);
     void save_analog_envelope();
     std::string connection_name_for_export() const;
@@ -207,6 +220,7 @@ public:
     std::vector<int64_t> most_recent_saveable_ae;
     std::string most_recent_saveable_debug_range;
     double old_timestamp = 0;
+    recording_fanout sinks;
 
     // tank
     double tank_height = 0;

@@ -13,6 +13,7 @@ void directorClass::keep_connection_going_and_route() {
 
 bool directorClass::keep_connection_going() {
     if (!sensor_link) {
+        end_recording_session();
         conn_name.clear();
         sensor_link = std::make_unique<sensor>(
             first_connection_this_runtime, sensor_context{ctx.driver, ctx.time, ctx.ask, ctx.outgoing_queue});
@@ -20,6 +21,7 @@ bool directorClass::keep_connection_going() {
         return false;
     }
     if (sensor_link->connected) return true;
+    end_recording_session();
     if (!awaiting_response) {
         prompt_for_sensor_selection();
     } else {

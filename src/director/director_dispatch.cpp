@@ -12,6 +12,7 @@ void select_unit(directorClass& d, const queue_message& message, bool mm, bool c
     d.mm_flag = mm;
     d.cm_flag = cm;
     d.in_flag = in;
+    d.record_unit();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ void directorClass::per_model_setup() {
     } else {
         assume_unknown_model();
     }
+    start_recording_session();
 }
 
 void directorClass::apply_model(const model_row& row) {

@@ -2,6 +2,13 @@
 
 namespace halvenmark {
 
+namespace {
+
+// The lidar's brightness: its line from the sixth character on.
+std::string_view brightness_of(std::string_view line) { return line.size() > 5 ? line.substr(5) : ""; }
+
+}  // namespace
+
 void directorClass::log_data() {
     reading_record record = reading_record::make(
         latest_timestamp, latest_range.value_or(number_value{int64_t{0}}), latest_volume);
@@ -15,6 +22,53 @@ void directorClass::log_data() {
 
 void directorClass::log_serial_stream(double timestamp, const std::string& data) {
     serial_stream_to_log.append(timestamp, data);
+}
+
+void directorClass::record_line(double arrival, const std::string& line) {
+    log_serial_stream(arrival, line);
+    sinks.line(arrival, line);
+}
+
+void directorClass::record_reading(double arrival, const std::string& line, const number_value& range_mm) {
+    log_data();
+    log_serial_stream(arrival, line);
+    if (!sinks.session_open()) return;
+    const reading_record& record = data_to_log.back();
+    sinks.reading(accepted_reading{arrival, record.time, record.range_value(), range_mm, current_unit(),
+                                   record.volume_value(), line,
+                                   record.has_brightness ? brightness_of(line) : std::string_view{}});
+}
+
+unit_setting directorClass::current_unit_setting() const { return unit_setting{current_unit(), range_unit}; }
+
+tank_setting directorClass::current_tank_setting() const {
+    return tank_setting{tank_height, tank_width, tank_length, max_fill, tank_type, tank_flag, tank_volume};
+}
+
+void directorClass::start_recording_session() {
+    if (sinks.empty() || conn_name.empty()) return;
+    const std::string& sn = sensor_link->sn;
+    std::string description;
+    if (sensor_link->connected_to >= 0 &&
+        static_cast<size_t>(sensor_link->connected_to) < sensor_link->list_of_quillaros.size()) {
+        const ftdi_device_info& info = sensor_link->list_of_quillaros[sensor_link->connected_to];
+        if (info.serial == sn) description = info.description;
+    }
+    const std::string nickname = nickname_of(sn).value_or("");
+    sinks.start_session(session_start{ctx.time.now(), conn_name, sn, description, part_number, nickname,
+                                      viewer_verison, current_unit_setting(), current_tank_setting()});
+}
+
+void directorClass::end_recording_session() {
+    if (sinks.session_open()) sinks.end_session(ctx.time.now());
+}
+
+void directorClass::record_unit() {
+    if (sinks.session_open()) sinks.unit(ctx.time.now(), current_unit_setting());
+}
+
+void directorClass::record_tank() {
+    if (sinks.session_open()) sinks.tank(ctx.time.now(), current_tank_setting());
 }
 
 }  // namespace halvenmark

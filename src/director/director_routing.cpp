@@ -50,22 +50,14 @@ display_unit directorClass::current_unit() const {
 }
 
 number_value directorClass::in_display_unit(const number_value& range_mm) const {
-    switch (current_unit()) {
-        case display_unit::inches:
-            return round_decimals(from_millimetres(as_double(range_mm), display_unit::inches), 2);
-        case display_unit::centimetres:
-            return from_millimetres(as_double(range_mm), display_unit::centimetres);
-        case display_unit::millimetres:
-            break;
-    }
-    return range_mm;
+    return range_in_unit(range_mm, current_unit());
 }
 
 void directorClass::route_line(const std::string& line) {
     const double arrival = ctx.time.now();
     switch (line.front()) {
         case 'A':
-            log_serial_stream(arrival, line);
+            record_line(arrival, line);
             latest_timestamp = ctx.time.now();
             latest_volume = calculate_volume_data();
             rebuild_envelope();
@@ -79,7 +71,7 @@ void directorClass::route_line(const std::string& line) {
             return;
         default:
             latest_timestamp = ctx.time.now();
-            log_serial_stream(arrival, line);
+            record_line(arrival, line);
     }
 }
 
@@ -104,7 +96,7 @@ void directorClass::route_reading(const std::string& line, double arrival, bool 
             // Not a reading after all: showing or recording it would invent a range of 0.
             std::cout << "E1 unreadable reading: " << line << std::endl;
             latest_timestamp = ctx.time.now();
-            log_serial_stream(arrival, line);
+            record_line(arrival, line);
             return;
         }
         old_timestamp = ctx.time.now();
@@ -129,8 +121,7 @@ void directorClass::route_reading(const std::string& line, double arrival, bool 
         most_recent_saveable_debug_range = line;
         most_recent_saveable_ae = ae_data;
         latest_volume = calculate_volume_data();
-        log_data();
-        log_serial_stream(arrival, line);
+        record_reading(arrival, line, reading.best_guess_range);
     } catch (const std::exception& error) {
         // What was done before the failure stays.
         std::cout << "E1 " << error.what() << std::endl;

@@ -13,6 +13,7 @@ void directorClass::tank_parameters_update(const queue_message& message) {
     // Any other shape text keeps the previous volume.
     if (auto volume = tank_volume_litres(tank_type, tank_height, tank_width, tank_length))
         tank_volume = *volume;
+    record_tank();
 }
 
 number_value directorClass::calculate_volume_data() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "number_text.h"
+
 namespace halvenmark {
 
 // The unit in which lengths are shown and recorded; sensors and tank entries speak millimetres.
@@ -15,6 +17,20 @@ inline double from_millimetres(double mm, display_unit unit) {
             break;
     }
     return mm;
+}
+
+// A range as the director records it in `unit`: millimetres unchanged, centimetres not
+// rounded, inches rounded to two decimals.
+inline number_value range_in_unit(const number_value& range_mm, display_unit unit) {
+    switch (unit) {
+        case display_unit::inches:
+            return round_decimals(from_millimetres(as_double(range_mm), display_unit::inches), 2);
+        case display_unit::centimetres:
+            return from_millimetres(as_double(range_mm), display_unit::centimetres);
+        case display_unit::millimetres:
+            break;
+    }
+    return range_mm;
 }
 
 }  // namespace halvenmark

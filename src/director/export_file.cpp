@@ -11,8 +11,14 @@ export_file::export_file(const std::string& path)
     if (!file_) fail("cannot be created");
 }
 
+export_file::export_file(std::FILE* stream, std::string name)
+    : path_(std::move(name)),
+      file_(stream),
+      owned_(false),
+      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
+
 export_file::~export_file() {
-    if (file_) std::fclose(file_);
+    if (file_ && owned_) std::fclose(file_);
 }
 
 void export_file::fail(const char* what) {
@@ -52,7 +58,7 @@ std::string export_file::finish() {
     drain();
     if (file_) {
         if (std::fflush(file_) != 0) fail("could not be written");
-        if (std::fclose(file_) != 0) fail("could not be closed");
+        if (owned_ && std::fclose(file_) != 0) fail("could not be closed");
         file_ = nullptr;
     }
     return error_;

@@ -13,6 +13,8 @@ namespace halvenmark {
 class export_file {
 public:
     explicit export_file(const std::string& path);
+    // Writes to a stream that stays open (standard output); `name` names it in failures.
+    export_file(std::FILE* stream, std::string name);
     ~export_file();
     export_file(const export_file&) = delete;
     export_file& operator=(const export_file&) = delete;
@@ -34,6 +36,7 @@ private:
     static constexpr size_t buffer_size = 1 << 20;
     std::string path_;
     std::FILE* file_ = nullptr;
+    bool owned_ = true;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     std::string error_;

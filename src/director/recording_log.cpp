@@ -15,15 +15,9 @@ reading_record reading_record::make(double time, const number_value& range, cons
     return record;
 }
 
-number_value reading_record::range_value() const {
-    if (range_is_whole) return static_cast<int64_t>(range);
-    return range;
-}
+number_value reading_record::range_value() const { return number_of(range, range_is_whole); }
 
-number_value reading_record::volume_value() const {
-    if (volume_is_whole) return static_cast<int64_t>(volume);
-    return volume;
-}
+number_value reading_record::volume_value() const { return number_of(volume, volume_is_whole); }
 
 void stream_log::append(double time, std::string_view data) {
     // A line never straddles two blocks; one longer than a block gets a block of its own.

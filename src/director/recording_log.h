@@ -10,6 +10,12 @@
 
 namespace halvenmark {
 
+// A number kept as a double and a flag, whole or fractional again.
+inline number_value number_of(double value, bool whole) {
+    if (whole) return static_cast<int64_t>(value);
+    return value;
+}
+
 // One accepted range reading, kept small because a long recording holds millions of them.
 // Whole and fractional numbers stay distinct through the flags.
 struct reading_record {

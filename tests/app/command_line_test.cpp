@@ -41,9 +41,40 @@ TEST(command_line, refuses_what_it_does_not_know) {
         EXPECT_THROW(parse_command_line(arguments), command_line_error) << arguments.front();
 }
 
+TEST(command_line, journal_limits_and_export_settings) {
+    const program_options defaults = parse_command_line({});
+    EXPECT_EQ(defaults.journal_max_bytes, uint64_t{1} << 30);
+    EXPECT_EQ(defaults.journal_max_age_days, 90);
+    EXPECT_EQ(defaults.export_format, "csv");
+    EXPECT_EQ(defaults.output_file, "");
+
+    struct row {
+        const char* size;
+        uint64_t bytes;
+    };
+    for (const row& r : {row{"1073741824", uint64_t{1} << 30}, row{"500M", 500ull << 20},
+                         row{"2g", 2ull << 30}, row{"1.5K", 1536}, row{"1T", 1ull << 40}})
+        EXPECT_EQ(parse_command_line({"--journal-max-size", r.size}).journal_max_bytes, r.bytes) << r.size;
+    const program_options options = parse_command_line(
+        {"export", "3", "--journal-max-age=30.5", "--format", "jsonl", "--output", "night.jsonl"});
+    EXPECT_EQ(options.command, (std::vector<std::string>{"export", "3"}));
+    EXPECT_EQ(options.journal_max_age_days, 30.5);
+    EXPECT_EQ(options.export_format, "jsonl");
+    EXPECT_EQ(options.output_file, "night.jsonl");
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"--journal-max-size", "0"},   {"--journal-max-size", "lots"},
+        {"--journal-max-size", "-5M"}, {"--journal-max-size", "9Q"},
+        {"--journal-max-age", "0"},    {"--journal-max-age", "soon"},
+        {"--format", "xml"},           {"--output"}};
+    for (const auto& arguments : refused)
+        EXPECT_THROW(parse_command_line(arguments), command_line_error) << arguments.back();
+}
+
 TEST(command_line, help_lists_every_option_and_version_names_the_program) {
     const std::string help = help_text();
-    for (const char* option : {"--help", "--version", "--simulate", "--driver", "--data-folder"})
+    for (const char* option : {"--help", "--version", "--simulate", "--driver", "--data-folder",
+                               "--journal-max-size", "--journal-max-age", "--output", "--format"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(version_text().rfind("halvenmark 1.", 0), 0u) << version_text();
 }

@@ -1,0 +1,196 @@
+// The journal's cost: time per reading on the director thread, bytes per reading on disk,
+// and the export's speed. Figures only; nothing is asserted.
+//
+// One million readings go through the director's routing (route_line), as in the director's
+// own benchmark, once without a sink and once into the journal; the difference is the
+// journal's share of the director's time. The clock is virtual but ticks a microsecond on
+// every reading of it, as a real one would, so that a reading's record and stream times
+// differ as they do in a running program.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "director.h"
+#include "fake_driver.h"
+#include "journal.h"
+#include "journal_export.h"
+#include "scripted_dialogs.h"
+
+namespace {
+
+using namespace halvenmark;
+using steady = std::chrono::steady_clock;
+
+class ticking_clock final : public clock {
+public:
+    double now() const override { return now_ += 1e-6; }
+    void sleep(double seconds) override { now_ += seconds; }
+    void sleep_unless_woken(wake_signal& wake, double seconds) override {
+        if (!wake.signalled()) sleep(seconds);
+    }
+
+private:
+    mutable double now_ = 1706702400.0;
+};
+
+// Times each call into the journal, as the director makes it.
+class timed_sink final : public recording_sink {
+public:
+    explicit timed_sink(recording_sink& inner) : inner_(inner) {}
+    std::vector<double> reading_seconds;
+
+    void session_started(const session_start& s) override { inner_.session_started(s); }
+    void reading_accepted(const accepted_reading& r) override {
+        const auto start = steady::now();
+        inner_.reading_accepted(r);
+        reading_seconds.push_back(std::chrono::duration<double>(steady::now() - start).count());
+    }
+    void line_received(double t, std::string_view l) override { inner_.line_received(t, l); }
+    void unit_changed(double t, const unit_setting& u) override { inner_.unit_changed(t, u); }
+    void tank_changed(double t, const tank_setting& k) override { inner_.tank_changed(t, k); }
+    void session_ended(double t) override { inner_.session_ended(t); }
+
+private:
+    recording_sink& inner_;
+};
+
+struct run_result {
+    double seconds;
+    double thread_cpu_seconds;  // the director thread's own, whatever else the machine runs
+};
+
+double thread_cpu_now() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Routes `count` readings like those of a millimetre sensor in tank mode.
+run_result route(long count, std::vector<recording_sink*> sinks) {
+    message_queue to_ui, from_ui;
+    testing::empty_driver driver;
+    ticking_clock time;
+    testing::scripted_dialogs ask;  // nothing is asked
+    directorClass director(director_context{to_ui, from_ui, driver, time, ask,
+                                            "/nonexistent/sensor_memory.json", std::move(sinks)});
+    director.tank_height = 3000;
+    director.max_fill = 300;
+    director.tank_type = "cyclindrical";
+    director.tank_volume = 589.0486225;
+    director.tank_flag = true;
+    director.conn_name = "0 - KD0161 Quillaro - BENCH1";
+    director.sinks.start_session(session_start{time.now(), director.conn_name, "BENCH1", "KD0161 Quillaro",
+                                               "KD0161", "", viewer_verison, director.current_unit_setting(),
+                                               director.current_tank_setting()});
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "R%05d T80\r", 500 + i * 7 % 2500);
+        lines.emplace_back(line);
+    }
+    const auto start = steady::now();
+    const double cpu_start = thread_cpu_now();
+    for (long i = 0; i < count; ++i) {
+        time.sleep(0.06);
+        director.route_line(lines[static_cast<size_t>(i) % lines.size()]);
+        if (i % 1024 == 0)
+            while (to_ui.try_pop()) {
+            }
+    }
+    const double seconds = std::chrono::duration<double>(steady::now() - start).count();
+    const double cpu_seconds = thread_cpu_now() - cpu_start;
+    director.sinks.end_session(time.now());
+    return {seconds, cpu_seconds};
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+struct rate {
+    double per_second;      // on the wall clock
+    double per_cpu_second;  // on the processor: what a busy machine does not change
+};
+
+rate export_rate(journal_reader& reader, const session_summary& session, export_format format,
+                 const std::string& path) {
+    const auto start = steady::now();
+    const std::clock_t cpu_start = std::clock();
+    export_file file(path);
+    export_session(reader, session, format, file);
+    if (!file.finish().empty()) std::fprintf(stderr, "export failed\n");
+    const double seconds = std::chrono::duration<double>(steady::now() - start).count();
+    const double cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    std::filesystem::remove(path);
+    const auto readings = static_cast<double>(session.reading_count);
+    return {readings / seconds, readings / cpu_seconds};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long count = argc > 1 ? std::stol(argv[1]) : 1'000'000;
+    const auto folder = std::filesystem::temp_directory_path() / "bench_journal";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "journal.sqlite").string();
+
+    const run_result bare = route(count, {});
+    ticking_clock journal_time;
+    run_result journalled{};
+    std::vector<double> call_seconds;
+    double close_seconds = 0;
+    {
+        journal book(path, journal_limits{}, journal_time);
+        timed_sink timed(book);
+        journalled = route(count, {&timed});
+        call_seconds = std::move(timed.reading_seconds);
+        const auto start = steady::now();
+        book.flush();
+        close_seconds = std::chrono::duration<double>(steady::now() - start).count();
+    }
+    const double bytes = static_cast<double>(std::filesystem::file_size(path));
+
+    journal_reader reader(path);
+    const session_summary session = reader.sessions().at(0);
+    const rate csv_rate =
+        export_rate(reader, session, export_format::range_history, (folder / "out.csv").string());
+    const rate jsonl_rate =
+        export_rate(reader, session, export_format::jsonl, (folder / "out.jsonl").string());
+
+    const auto per_reading_us = [&](double seconds) { return seconds / static_cast<double>(count) * 1e6; };
+    std::printf("readings routed:                       %ld (%lld journalled)\n", count,
+                static_cast<long long>(session.reading_count));
+    std::printf("director per reading, no sink:         %.2f us (%.2f us of its thread's CPU)\n",
+                per_reading_us(bare.seconds), per_reading_us(bare.thread_cpu_seconds));
+    std::printf("director per reading, with journal:    %.2f us (%.2f us of its thread's CPU)\n",
+                per_reading_us(journalled.seconds), per_reading_us(journalled.thread_cpu_seconds));
+    std::printf(
+        "journal's cost on the director thread: %.2f us per reading, %.2f us of its CPU (target <= 20)\n",
+        per_reading_us(journalled.seconds - bare.seconds),
+        per_reading_us(journalled.thread_cpu_seconds - bare.thread_cpu_seconds));
+    std::printf(
+        "journal call per reading:              mean %.3f us, p99 %.3f us, p99.99 %.1f us, max %.1f us\n",
+        [&] {
+            double sum = 0;
+            for (double s : call_seconds) sum += s;
+            return sum / static_cast<double>(call_seconds.size()) * 1e6;
+        }(),
+        percentile(call_seconds, 0.99) * 1e6, percentile(call_seconds, 0.9999) * 1e6,
+        *std::max_element(call_seconds.begin(), call_seconds.end()) * 1e6);
+    std::printf("writing what was left at the end:      %.3f s\n", close_seconds);
+    std::printf("on disk:                               %.1f MB, %.1f bytes per reading (target <= 80)\n",
+                bytes / 1e6, bytes / static_cast<double>(session.reading_count));
+    std::printf(
+        "export, range-history form:            %.0f readings/s, %.0f per CPU second (target >= 1000000)\n",
+        csv_rate.per_second, csv_rate.per_cpu_second);
+    std::printf("export, JSON lines:                    %.0f readings/s, %.0f per CPU second\n",
+                jsonl_rate.per_second, jsonl_rate.per_cpu_second);
+    std::filesystem::remove_all(folder);
+    return 0;
+}

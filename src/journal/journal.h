@@ -1,0 +1,96 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "clock.h"
+#include "journal_batch.h"
+#include "journal_retention.h"
+#include "recording_sink.h"
+
+namespace halvenmark {
+
+class sqlite_db;
+class journal_store;
+
+// Beside the nickname file.
+inline constexpr const char* default_journal_file = "./Data/journal.sqlite";
+
+// Every reading and line the director records, kept on disk in a database, so that a crash
+// or a power cut loses at most the last second. The director thread only appends to a batch
+// in memory; the journal's own thread opens the file, writes each batch in one transaction
+// when its oldest entry is half a second old (sooner when many entries wait) and removes
+// old sessions. When the file cannot be opened or written, the journal says why in one line
+// on standard output and from then on drops what it is given: the director's in-memory
+// records are untouched either way.
+class journal final : public recording_sink {
+public:
+    // `time` gives the date that old sessions are measured against.
+    journal(std::string path, journal_limits limits, clock& time);
+    // Writes what waits, ends the thread and closes the file.
+    ~journal() override;
+    journal(const journal&) = delete;
+    journal& operator=(const journal&) = delete;
+
+    void session_started(const session_start& start) override;
+    void reading_accepted(const accepted_reading& reading) override;
+    void line_received(double time, std::string_view line) override;
+    void unit_changed(double time, const unit_setting& unit) override;
+    void tank_changed(double time, const tank_setting& tank) override;
+    void session_ended(double time) override;
+
+    // Waits until everything handed in so far is written, or the journal has stopped.
+    void flush();
+    // Empty while the journal works; why it stopped otherwise.
+    std::string failure() const;
+
+    // A batch is written once its oldest entry has waited this long, or once this many
+    // entries wait: half of the second that a crash may lose is left for the commit itself
+    // and for a busy machine.
+    static constexpr std::chrono::milliseconds batch_age{500};
+    static constexpr size_t batch_entries = 4096;
+    // Old sessions are looked for at the start and then this often.
+    static constexpr std::chrono::hours retention_interval{1};
+
+private:
+    // Called with the lock held after something was added.
+    void added();
+    void run();
+    bool open();
+    // Waits for the next batch; false when the journal is to end and nothing waits.
+    bool take_batch(journal_batch& batch, uint64_t& through);
+    void write(journal_batch& batch, uint64_t through);
+    void retire_old_sessions();
+    void stop_with(const std::string& why);
+
+    const std::string path_;
+    const journal_limits limits_;
+    clock& time_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_writer_;
+    std::condition_variable written_;
+    journal_batch pending_;
+    std::chrono::steady_clock::time_point oldest_pending_;
+    uint64_t handed_in_ = 0;  // entries added since the start
+    uint64_t done_ = 0;       // entries written or dropped
+    bool opened_ = false;     // the file was opened, or found unusable
+    bool flush_wanted_ = false;
+    bool ending_ = false;
+    bool stopped_ = false;  // the file cannot be used: entries are dropped
+    std::string failure_;
+
+    // The writer thread's own.
+    std::unique_ptr<sqlite_db> db_;
+    std::unique_ptr<journal_store> store_;
+    std::chrono::steady_clock::time_point last_retention_;
+    std::chrono::steady_clock::time_point kept_since_;  // of a batch a busy file sent back
+    std::thread writer_;
+};
+
+}  // namespace halvenmark

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "journal_batch.h"
+#include "sqlite_db.h"
+
+namespace halvenmark {
+
+// Writes batches into an open journal, each in one transaction.
+class journal_store {
+public:
+    explicit journal_store(sqlite_db& db);
+
+    // All or nothing: on failure the transaction is rolled back, the store is as before the
+    // call, and the journal_error is thrown on.
+    void write(const journal_batch& batch);
+    // The session being written; 0 when none.
+    int64_t current_session() const { return state_.session; }
+
+private:
+    // What the store knows of the session it writes, kept across batches.
+    struct session_state {
+        int64_t session = 0;
+        int64_t first_line = 0;  // 0 until its first line
+        int64_t last_line = 0;
+        int64_t line_count = 0;
+        int64_t reading_count = 0;
+        double last_time = 0;
+    };
+
+    void write_entries(const journal_batch& batch);
+    void start_session(const journal_entry& entry, const journal_setting& setting);
+    void insert_line(const journal_batch& batch, const journal_entry& entry);
+    void insert_unit(double time, const journal_setting& setting);
+    void insert_tank(double time, const journal_setting& setting);
+    void save_counts();
+    void end_session(double time);
+
+    sqlite_db& db_;
+    sqlite_statement insert_session_;
+    sqlite_statement insert_line_;
+    sqlite_statement insert_unit_;
+    sqlite_statement insert_tank_;
+    sqlite_statement update_counts_;
+    sqlite_statement end_session_;
+    session_state state_;
+};
+
+}  // namespace halvenmark

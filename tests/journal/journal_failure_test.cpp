@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "journal_file.h"
+#include "journal_fixture.h"
+
+namespace halvenmark {
+namespace {
+
+// Where the journal cannot be had, the program goes on as it would without one: it records
+// in memory, says once why, and harms nothing journalled before.
+struct journal_trouble : testing::journal_fixture {
+    // One finished session of `count` readings, journalled and closed.
+    void journal_one_session(size_t count) {
+        bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
+        start();
+        readings(count);
+        close_window();
+        stop();
+    }
+    // The director runs on, and keeps every reading, while the journal is off.
+    void expect_recording_in_memory_without_a_journal() {
+        const size_t before = director->data_to_log.size();
+        readings(50);
+        EXPECT_EQ(director->data_to_log.size(), before + 50);
+        book->flush();
+        EXPECT_NE(book->failure(), "");
+    }
+    static std::vector<std::string> journal_lines(const std::string& output) {
+        std::vector<std::string> found;
+        for (const std::string& line : testing::lines_of(output))
+            if (line.rfind("Journal", 0) == 0) found.push_back(line);
+        return found;
+    }
+};
+
+TEST_F(journal_trouble, a_missing_folder_leaves_the_program_recording_in_memory_and_says_why_once) {
+    journal_path = (folder / "Data" / "journal.sqlite").string();
+    bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
+    ::testing::internal::CaptureStdout();
+    start();
+    expect_recording_in_memory_without_a_journal();
+    close_window();
+    const auto said = journal_lines(::testing::internal::GetCapturedStdout());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(journal_path), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("unable to open database file"), std::string::npos) << said[0];
+    EXPECT_FALSE(std::filesystem::exists(folder / "Data"));
+}
+
+TEST_F(journal_trouble, a_file_that_is_no_database_is_moved_aside_whole_and_a_new_journal_started) {
+    const std::string not_a_database(10000, 'x');
+    {
+        std::ofstream file(journal_path, std::ios::binary);
+        file << not_a_database;
+    }
+    bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
+    ::testing::internal::CaptureStdout();
+    start();
+    book->flush();  // opened before the clock moves on: the name aside is known
+    readings(20);
+    close_window();
+    const auto said = journal_lines(::testing::internal::GetCapturedStdout());
+
+    const std::string aside = journal_path + ".2024-01-31_12-00-00";
+    EXPECT_EQ(testing::file_text(aside), not_a_database);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("moved to " + aside), std::string::npos) << said[0];
+    EXPECT_EQ(book->failure(), "");
+    ASSERT_EQ(sessions().size(), 1u);
+    EXPECT_EQ(sessions()[0].reading_count, 20);
+}
+
+TEST_F(journal_trouble, a_damaged_file_takes_its_log_along_and_leaves_the_new_journal_sound) {
+    std::ofstream(journal_path, std::ios::binary) << std::string(5000, 'x');
+    std::ofstream(journal_path + "-wal", std::ios::binary) << std::string(5000, 'w');
+    std::string note;
+    auto db = open_journal_for_writing(journal_path, time.now(), note);
+    const std::string aside = journal_path + ".2024-01-31_12-00-00";
+    EXPECT_EQ(testing::file_text(aside), std::string(5000, 'x'));
+    EXPECT_EQ(testing::file_text(aside + "-wal"), std::string(5000, 'w'));
+    EXPECT_EQ(db->query_text("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db->query_whole("SELECT count(*) FROM sessions"), 0);
+}
+
+TEST_F(journal_trouble, a_read_only_folder_leaves_the_journal_as_it_was) {
+    journal_one_session(30);
+    ::chmod(journal_path.c_str(), 0444);
+    ::chmod(folder.c_str(), 0555);
+    const int status = testing::in_child([&] {
+        // Permissions do not stop the superuser: the child gives that up first.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+        start();
+        expect_recording_in_memory_without_a_journal();
+        close_window();
+        stop();
+        return ::testing::Test::HasFailure() ? 11 : 0;
+    });
+    ::chmod(folder.c_str(), 0755);
+    ::chmod(journal_path.c_str(), 0644);
+    EXPECT_EQ(status, 0);
+    auto all = sessions();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].reading_count, 30);
+    EXPECT_TRUE(all[0].ended.has_value());
+}
+
+TEST_F(journal_trouble, a_full_disk_stops_the_journal_and_keeps_what_was_committed) {
+    bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
+    const int status = testing::in_child([&] {
+        // A file-size limit makes the disk full for this process; the limit's signal would
+        // end the process instead, so it is ignored as a full disk's error would be.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        start();
+        readings(40);
+        book->flush();
+        if (book->failure() != "") return 11;
+        for (int round = 0; round < 100 && book->failure().empty(); ++round) {
+            readings(500);
+            book->flush();
+        }
+        if (book->failure().empty()) return 12;
+        expect_recording_in_memory_without_a_journal();
+        stop();
+        return ::testing::Test::HasFailure() ? 13 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    journal_reader reader(journal_path);
+    EXPECT_EQ(reader.db().query_text("PRAGMA integrity_check"), "ok");
+    auto all = sessions();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_GE(all[0].reading_count, 40);
+    EXPECT_FALSE(all[0].ended.has_value());
+}
+
+}  // namespace
+}  // namespace halvenmark

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+#include "director_fixture.h"
+#include "journal.h"
+#include "journal_reader.h"
+#include "sim_bus.h"
+
+namespace halvenmark::testing {
+
+// A director on the simulated bus, its recording journalled in the test's own folder.
+struct journal_fixture : ::testing::Test {
+    message_queue to_ui;
+    message_queue from_ui;
+    virtual_clock time{1706702400.0};  // 31 January 2024, 12:00:00 UTC
+    sim::device_bus bus{time};
+    scripted_dialogs ask;
+    std::filesystem::path folder =
+        fresh_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string journal_path = (folder / "journal.sqlite").string();
+    std::unique_ptr<journal> book;
+    std::unique_ptr<directorClass> director;
+
+    journal_fixture() { use_utc(); }
+
+    void start(journal_limits limits = {}) {
+        book = std::make_unique<journal>(journal_path, limits, time);
+        director = std::make_unique<directorClass>(director_context{
+            to_ui, from_ui, bus, time, ask, (folder / "sensor_memory.json").string(), {book.get()}});
+    }
+    // The director's cycles; the window takes the messages as they come.
+    void cycles(int count) {
+        for (int i = 0; i < count; ++i) director->read_range();
+        drain(to_ui);
+    }
+    // Cycles until `count` more readings are recorded in memory.
+    void readings(size_t count) {
+        const size_t target = director->data_to_log.size() + count;
+        for (int i = 0; i < 1000000 && director->data_to_log.size() < target; ++i) director->read_range();
+        drain(to_ui);
+    }
+    void send(queue_message message) { director->dispatch(message); }
+    // Ends the director's run as closing the window does.
+    void close_window() {
+        send(queue_message("end_immediately"));
+        cycles(1);
+        book->flush();
+    }
+    // The director and then the journal gone, its thread ended.
+    void stop() {
+        director.reset();
+        book.reset();
+    }
+    // What the journal holds, read as the command line reads it.
+    std::vector<session_summary> sessions() { return journal_reader(journal_path).sessions(); }
+};
+
+// Runs `body` in a child process and gives its exit status (the signal's number plus 128
+// when it was killed). For what a test cannot do to its own process: drop privileges, limit
+// the file size, be killed.
+inline int in_child(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int status = 1;
+        try {
+            status = body();
+        } catch (...) {
+        }
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace halvenmark::testing
