@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <cstdlib>
 
 #include "element_line_graph.h"
 #include "line_graph_accessible.h"
@@ -21,15 +22,12 @@ constexpr int least_band = 4;
 }  // namespace
 
 line_graph_canvas::line_graph_canvas(QChart* chart, line_graph& graph, QSize size_hint)
-    : QChartView(chart, &graph),
-      graph_(graph),
-      size_hint_(size_hint),
-      band_(new QRubberBand(QRubberBand::Rectangle, viewport())) {
+    : QChartView(chart, &graph), graph_(graph), size_hint_(size_hint) {
+    use_chart_accessibility(this, graph);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleDescription(
         "Space: pause or follow live. Plus, minus: zoom. Page Up, Page Down: zoom vertically. Arrow keys: "
         "move. Home: follow live. Menu: more.");
-    use_chart_accessibility(this, graph);
 }
 
 void line_graph_canvas::wheelEvent(QWheelEvent* event) {
@@ -51,6 +49,7 @@ void line_graph_canvas::mousePressEvent(QMouseEvent* event) {
     moved_ = false;
     gesture_ = event->modifiers() & Qt::ControlModifier ? gesture::rubber_band : gesture::pan;
     if (gesture_ == gesture::rubber_band) {
+        band_ = std::make_unique<QRubberBand>(QRubberBand::Rectangle, viewport());
         band_->setGeometry(QRect(pressed_at_, QSize()));
         band_->show();
     }
@@ -82,10 +81,11 @@ void line_graph_canvas::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (gesture_ == gesture::rubber_band) {
-        band_->hide();
-        const QRect band = QRect(pressed_at_, event->position().toPoint()).normalized();
-        if (band.width() >= least_band && band.height() >= least_band)
-            graph_.zoom_to(mapToScene(band).boundingRect());
+        band_.reset();
+        const QPoint released_at = event->position().toPoint();
+        const QPoint size = released_at - pressed_at_;
+        if (std::abs(size.x()) >= least_band && std::abs(size.y()) >= least_band)
+            graph_.zoom_to(QRectF(mapToScene(pressed_at_), mapToScene(released_at)).normalized());
     }
     gesture_ = gesture::none;
     event->accept();

@@ -2,6 +2,7 @@
 
 #include <QRubberBand>
 #include <QtCharts/QChartView>
+#include <memory>
 
 namespace halvenmark::UIElements {
 
@@ -41,7 +42,9 @@ private:
     QPoint pressed_at_;
     QPoint last_at_;
     bool moved_ = false;  // a pan starts only once the pointer has moved a drag distance
-    QRubberBand* band_;
+    // Only while the rubber band is drawn, so that assistive technology never meets an
+    // unnamed hidden one.
+    std::unique_ptr<QRubberBand> band_;
 };
 
 }  // namespace halvenmark::UIElements

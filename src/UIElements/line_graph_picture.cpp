@@ -26,6 +26,9 @@ bool write_png(QGraphicsView& view, QIODevice& file) {
 bool write_svg(QGraphicsView& view, QIODevice& file) {
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
+    // 96 dots per inch, the size of a pixel in browsers and drawing programs, so the picture
+    // opens at the chart's size; the view box holds the chart's pixels exactly.
+    svg.setResolution(96);
     svg.setSize(view.viewport()->size());
     svg.setViewBox(view.viewport()->rect());
     paint_view(view, svg);

@@ -8,6 +8,18 @@ namespace {
 constexpr const char* readings_caption = "Number of Range Readings";
 constexpr const char* envelope_caption = "Range (Millimeters)";
 
+const char* unit_symbol(display_unit unit) {
+    switch (unit) {
+        case display_unit::centimetres:
+            return "cm";
+        case display_unit::inches:
+            return "in";
+        case display_unit::millimetres:
+            break;
+    }
+    return "mm";
+}
+
 std::vector<double> counting_from_zero(std::size_t count) {
     std::vector<double> x(count);
     for (std::size_t i = 0; i < count; ++i) x[i] = static_cast<double>(i);
@@ -21,6 +33,7 @@ void main_window::show_range_history_graph() {
     range_graph_display->x_axis_text = readings_caption;
     AE_checkbox->set_state(false);
     range_history_checkbox->set_state(true);
+    show_graph_unit();
     redraw_range_history();
 }
 
@@ -30,6 +43,7 @@ void main_window::show_envelope_graph() {
     range_graph_display->x_axis_text = envelope_caption;
     AE_checkbox->set_state(true);
     range_history_checkbox->set_state(false);
+    show_graph_unit();
 }
 
 // The graph gets copies: later readings reach it only through add_point.
@@ -37,6 +51,13 @@ void main_window::redraw_range_history() {
     range_graph_display->new_dataset(state.range_history, counting_from_zero(state.range_history.size()));
     const std::vector<double> strengths(state.strength_history.begin(), state.strength_history.end());
     range_graph_display->new_dataset(strengths, counting_from_zero(strengths.size()), true);
+}
+
+// The unit of the graph's left axis, for its ticks and statistics: the display unit while it
+// shows readings; the envelope's samples have none.
+void main_window::show_graph_unit() {
+    range_graph_display->y_unit =
+        state.graph_display_mode == range_history_mode ? unit_symbol(state.unit()) : "";
 }
 
 void main_window::on_set_graph_mode(const queue_message& message) {
