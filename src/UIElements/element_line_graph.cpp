@@ -132,9 +132,13 @@ line_graph::shown_ranges line_graph::ranges_to_show() const {
 
 void line_graph::show_ranges(const shown_ranges& r) {
     const auto show = [](QValueAxis* axis, const axis_range& range, int intervals, int decimals) {
-        axis->setRange(range.lower, range.upper);
         const axis_ticks ticks = ticks_for(range, intervals, decimals);
-        if (axis->tickInterval() != ticks.interval) axis->setTickInterval(ticks.interval);
+        // Each change lays the axis out anew, with a label per tick: the coarser interval goes
+        // first, so no layout in between puts a range under a far finer interval's ticks.
+        const bool coarser = ticks.interval > axis->tickInterval();
+        if (coarser) axis->setTickInterval(ticks.interval);
+        axis->setRange(range.lower, range.upper);
+        if (!coarser && ticks.interval != axis->tickInterval()) axis->setTickInterval(ticks.interval);
         const QString format = QString("%.%1f").arg(ticks.decimals);
         if (axis->labelFormat() != format) axis->setLabelFormat(format);
     };

@@ -56,5 +56,26 @@ TEST(line_graph_axes, placeholder_range_shows_whole_millimetres) {
     EXPECT_TRUE(all_whole(tick_labels(shown.graph, axis_side::left)));
 }
 
+// Each axis change lays the labels out at once, a label per tick. A range that grows a
+// hundredfold under the previous frame's finer interval made hundreds of labels, which stayed
+// until the next pass of the event loop: a frame drawn before it, as a picture saved or
+// rendered right after the step, drew them all.
+TEST(line_graph_axes, a_range_that_grows_at_once_lays_out_labels_for_the_new_ticks_only) {
+    shown_graph shown;
+    line_graph& graph = shown.graph;
+    graph.enable_second_dataset();
+    graph.update_plot();
+    for (int count = 1; count <= 1000; ++count) {
+        graph.add_point(1500 + count % 300, count);
+        graph.add_point(count % 2 ? 200 : 600, count, true);
+    }
+    graph.update_plot();
+    int labels = 0;
+    for (QGraphicsItem* item : graph.figure->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && !text->toPlainText().isEmpty())
+            ++labels;
+    EXPECT_LT(labels, 40);
+}
+
 }  // namespace
 }  // namespace halvenmark::UIElements
