@@ -61,6 +61,9 @@ line_graph::line_graph(QWidget* master, const line_graph_options& o)
         axis->setTickAnchor(0);
     }
     y_axis2->setTitleText("Brightness");
+    // The two y axes put their ticks on their own round values; one set of horizontal grid
+    // lines, the left axis's, keeps the plot readable.
+    y_axis2->setGridLineVisible(false);
 
     line = make_line(figure, accent_green, 2, x_axis, y_axis);
     line2 = make_line(figure, Qt::blue, 2, x_axis, y_axis2);

@@ -44,7 +44,8 @@ public:
     explicit line_graph(QWidget* master, const line_graph_options& options = {});
 
     void add_point(double data, double xdata, bool second = false) { series.add_point(data, xdata, second); }
-    void clear_data() { series.clear_data(); }
+    // Empties both series. A paused view follows live again: the readings it showed are gone.
+    void clear_data();
     void new_dataset(const std::vector<double>& data, const std::vector<double>& xdata, bool second = false) {
         series.new_dataset(data, xdata, second);
     }

@@ -13,6 +13,11 @@ axis_pixels y_pixels(const QRectF& area) { return {area.top(), area.height(), tr
 
 }  // namespace
 
+void line_graph::clear_data() {
+    series.clear_data();
+    follow_live();
+}
+
 void line_graph::pause() {
     if (following()) set_view(current_view());
 }

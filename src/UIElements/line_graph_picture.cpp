@@ -31,6 +31,7 @@ bool write_svg(QGraphicsView& view, QIODevice& file) {
     svg.setResolution(96);
     svg.setSize(view.viewport()->size());
     svg.setViewBox(view.viewport()->rect());
+    if (!view.accessibleName().isEmpty()) svg.setTitle(view.accessibleName());
     paint_view(view, svg);
     return true;
 }

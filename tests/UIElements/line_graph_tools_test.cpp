@@ -133,6 +133,18 @@ TEST_F(line_graph_tools, pause_keeps_merging_with_the_view_fixed_and_follow_retu
     EXPECT_TRUE(graph.following());
 }
 
+TEST_F(line_graph_tools, a_cleared_history_follows_live_again) {
+    start_lidar(100);
+    graph.zoom(0.5, false);
+    ASSERT_FALSE(graph.following());
+    graph.clear_data();
+    EXPECT_TRUE(graph.following());
+    EXPECT_EQ(graph.pause_action->text(), "Pause");
+    add_readings(1, 3);
+    shown.frame();
+    EXPECT_EQ(shown_x(graph), shared_x_range(graph.series.xdata, graph.series.xdata2));
+}
+
 TEST_F(line_graph_tools, wheel_zooms_around_the_pointer_and_pauses) {
     start_lidar(100);
     const QPoint at = in_plot(0.25, 0.5);
