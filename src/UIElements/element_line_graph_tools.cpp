@@ -35,6 +35,7 @@ void line_graph::build_tools() {
     context_menu = new QMenu(canvas);
     context_menu->setAccessibleName("Chart Menu");
     pause_action = add_action(context_menu, canvas, "Pause", {Qt::Key_Space});
+    pause_action->setAutoRepeat(false);  // a held Space toggles once
     zoom_in_action = add_action(context_menu, canvas, "Zoom In", {Qt::Key_Plus, Qt::Key_Equal});
     zoom_out_action = add_action(context_menu, canvas, "Zoom Out", {Qt::Key_Minus});
     context_menu->addSeparator();

@@ -17,4 +17,17 @@ inline double from_millimetres(double mm, display_unit unit) {
     return mm;
 }
 
+// The unit's symbol as the window shows it after a length.
+inline const char* unit_symbol(display_unit unit) {
+    switch (unit) {
+        case display_unit::centimetres:
+            return "cm";
+        case display_unit::inches:
+            return "in";
+        case display_unit::millimetres:
+            break;
+    }
+    return "mm";
+}
+
 }  // namespace halvenmark

@@ -8,18 +8,6 @@ namespace {
 constexpr const char* readings_caption = "Number of Range Readings";
 constexpr const char* envelope_caption = "Range (Millimeters)";
 
-const char* unit_symbol(display_unit unit) {
-    switch (unit) {
-        case display_unit::centimetres:
-            return "cm";
-        case display_unit::inches:
-            return "in";
-        case display_unit::millimetres:
-            break;
-    }
-    return "mm";
-}
-
 std::vector<double> counting_from_zero(std::size_t count) {
     std::vector<double> x(count);
     for (std::size_t i = 0; i < count; ++i) x[i] = static_cast<double>(i);
