@@ -96,6 +96,12 @@ void line_graph::update_plot(int) {
     const frame_settings now{x_axis_text, y_axis_text, y_unit, vertical_bar_x, series.display_second_dataset};
     const bool settings_changed = drawn_ != now;
     if (!data_changed && !settings_changed) return;
+    // A new x caption is a new axis (readings, or the envelope's distances): a view the
+    // operator set on the old one shows nothing of the new.
+    if (drawn_ && drawn_->x_caption != now.x_caption && !following()) {
+        view_ = {};
+        show_view_state();
+    }
     drawn_ = now;
     draw_frame(settings_changed);
 }

@@ -62,7 +62,8 @@ public:
     int frames_drawn() const { return frames_drawn_; }
 
     // Following live, the frame step scales the axes to the data. Paused, it goes on merging
-    // and trimming, but the axes stay where the operator put them.
+    // and trimming, but the axes stay where the operator put them, until a clear or a new x
+    // caption.
     bool following() const { return !view_.x; }
     void pause();
     void follow_live();

@@ -145,6 +145,18 @@ TEST_F(line_graph_tools, a_cleared_history_follows_live_again) {
     EXPECT_EQ(shown_x(graph), shared_x_range(graph.series.xdata, graph.series.xdata2));
 }
 
+TEST_F(line_graph_tools, a_new_x_caption_follows_live_again) {
+    graph.x_axis_text = "Number of Range Readings";
+    start_lidar(100);
+    graph.pause();
+    graph.x_axis_text = "Range (Millimeters)";
+    graph.new_dataset({100, 120, 110}, {0, 8.5, 17});
+    shown.frame();
+    EXPECT_TRUE(graph.following());
+    EXPECT_EQ(graph.pause_action->text(), "Pause");
+    EXPECT_EQ(shown_x(graph), shared_x_range({0, 8.5, 17}, {}));
+}
+
 TEST_F(line_graph_tools, wheel_zooms_around_the_pointer_and_pauses) {
     start_lidar(100);
     const QPoint at = in_plot(0.25, 0.5);
