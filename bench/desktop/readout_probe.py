@@ -2,31 +2,16 @@
 """Watches the running program's "Range" read-out over the accessibility bus, as a screen
 reader would, and writes every text it takes with the wall time the change was seen, one
 "TIME<TAB>TEXT" line each. Usage: readout_probe.py SECONDS OUT_FILE"""
+import os
 import sys
 import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
+# The window and text look-ups are the accessibility check's own.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+from atspi_check import TITLE, program_window, text_of  # noqa: E402
 from gi.repository import Atspi, GLib  # noqa: E402
 
-TITLE = "Velmoran Halvenmark"
 READOUT = "Range"
-
-
-def program_window():
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        for j in range(app.get_child_count() if app else 0):
-            window = app.get_child_at_index(j)
-            if window and window.get_role() == Atspi.Role.FRAME and window.get_name().startswith(TITLE):
-                return window
-    return None
-
-
-def text_of(node):
-    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
 
 def main():
