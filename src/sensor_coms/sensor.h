@@ -30,6 +30,11 @@ inline const std::vector<uint32_t> lidar_baud_rates = {
 
 inline constexpr const char* lidar_part_number = "KD0214";
 
+// No real sensor line comes near this length: the longest, an envelope line of 256 samples,
+// has 515 bytes. A longer line is garbage (a sensor talking at another rate sends no line
+// end); the receive path drops it up to its end instead of letting it grow.
+inline constexpr size_t longest_sensor_line = 4096;
+
 // The link to one attached sensor. Lives on the director thread only. It reports failure
 // as a false (empty) result, never by throwing.
 class sensor {
@@ -131,6 +136,8 @@ private:
     // receive path
     bool take_byte(bool& took);
     bool frame_line(bool got, uint8_t byte);
+    void drop_long_line_byte();
+    void start_framing_afresh();
     bool frame_lidar(bool got, uint8_t byte);
     std::string hand_out();
     void handle_lost_link(const std::exception& error, std::optional<uint8_t> last_byte);
@@ -146,6 +153,8 @@ private:
 
     sensor_context ctx_;
     bool lidar_ = false;  // part_number is the lidar's; kept apart so framing needs no compare
+    // The line being received has grown too long for a line and is dropped up to its end.
+    bool dropping_long_line_ = false;
 };
 
 }  // namespace halvenmark

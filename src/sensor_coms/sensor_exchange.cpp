@@ -52,6 +52,7 @@ std::optional<std::string> sensor::send_data_chunk(const std::string& data,
 void sensor::clear_software_buffers() {
     return_string.clear();
     first_char.reset();
+    dropping_long_line_ = false;
 }
 
 }  // namespace halvenmark

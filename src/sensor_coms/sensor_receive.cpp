@@ -26,8 +26,40 @@ constexpr uint8_t envelope_line_start = 'A';
     if (!first_char) first_char = byte;
     if ((byte == carriage_return && *first_char != envelope_line_start) || byte == line_feed)
         complete_frame = true;
+    if (dropping_long_line_ || return_string.size() >= longest_sensor_line) [[unlikely]] {
+        drop_long_line_byte();
+        return true;
+    }
     return_string.push_back(byte);
     return true;
+}
+
+// The bytes of a line too long to be one are dropped up to its line end (the one that would
+// have ended it); the next line is framed afresh.
+void sensor::drop_long_line_byte() {
+    if (!dropping_long_line_) {
+        std::cout << "Dropping a line longer than " << longest_sensor_line << " bytes up to its end"
+                  << std::endl;
+        dropping_long_line_ = true;
+        return_string.clear();
+    }
+    if (complete_frame) {
+        complete_frame = false;
+        first_char.reset();
+        dropping_long_line_ = false;
+    }
+}
+
+// A device just opened (again) does not go on with the line or frame the link was cut off in:
+// what it sent meanwhile is lost, and the rest of that reading, if it comes at all, belongs to
+// no line. A complete reading still waiting to be handed out stays.
+void sensor::start_framing_afresh() {
+    if (!complete_frame) {
+        return_string.clear();
+        first_char.reset();
+    }
+    byte_buffer.clear();
+    dropping_long_line_ = false;
 }
 
 // `took` tells whether a byte came off the device in the ordinary way.
