@@ -144,13 +144,20 @@ attacher read_device(const json& object, const std::string& where, std::set<std:
 }
 
 attacher read_event(const json& object, const std::string& where, const std::set<std::string>& serials) {
-    fields event(object, where, {"at_s", "plug", "unplug"});
+    fields event(object, where, {"at_s", "plug", "unplug", "set_baud", "baud"});
     const double at = event.get<double>("at_s", 0);
-    if (event.has("plug") == event.has("unplug")) event.fail("needs exactly one of \"plug\" and \"unplug\"");
-    const bool plug = event.has("plug");
-    const std::string serial = event.text(plug ? "plug" : "unplug");
+    const int actions = event.has("plug") + event.has("unplug") + event.has("set_baud");
+    if (actions != 1) event.fail("needs exactly one of \"plug\", \"unplug\" and \"set_baud\"");
+    const std::string action = event.has("plug") ? "plug" : event.has("unplug") ? "unplug" : "set_baud";
+    const std::string serial = event.text(action);
     if (!serials.contains(serial)) event.fail("names the serial \"" + serial + "\" of no device");
-    return [at, plug, serial](device_bus& bus) {
+    if (action == "set_baud") {
+        if (!event.has("baud")) event.fail("lacks the field \"baud\"");
+        const auto baud = static_cast<uint32_t>(event.positive("baud", 9600));
+        return [at, serial, baud](device_bus& bus) { bus.schedule_own_baud(serial, bus.now() + at, baud); };
+    }
+    if (event.has("baud")) event.fail("has a \"baud\" without \"set_baud\"");
+    return [at, plug = action == "plug", serial](device_bus& bus) {
         const double when = bus.now() + at;
         if (plug)
             bus.schedule_plug(serial, when);

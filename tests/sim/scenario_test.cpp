@@ -60,7 +60,11 @@ TEST(scenario, a_bad_scenario_is_refused_with_its_reason_and_attaches_nothing) {
         {R"({"devices": [{"type": "plain", "serial": "A"}], "events": [{"at_s": 1, "unplug": "B"}]})",
          "names the serial \"B\" of no device"},
         {R"({"devices": [{"type": "plain", "serial": "A"}], "events": [{"at_s": 1}]})",
-         "exactly one of \"plug\" and \"unplug\""},
+         "exactly one of \"plug\", \"unplug\" and \"set_baud\""},
+        {R"({"devices": [{"type": "plain", "serial": "A"}], "events": [{"at_s": 1, "set_baud": "A"}]})",
+         "lacks the field \"baud\""},
+        {R"({"devices": [{"type": "plain", "serial": "A"}], "events": [{"at_s": 1, "plug": "A", "baud": 9600}]})",
+         "has a \"baud\" without \"set_baud\""},
     };
     for (const row& r : rows) {
         virtual_clock time;
@@ -73,6 +77,23 @@ TEST(scenario, a_bad_scenario_is_refused_with_its_reason_and_attaches_nothing) {
         }
         EXPECT_EQ(bus.create_device_info_list(), 0u) << r.json;
     }
+}
+
+TEST(scenario, a_device_set_to_another_rate_by_an_event_is_heard_from_then_on) {
+    virtual_clock time;
+    device_bus bus{time};
+    load_scenario(bus, json::parse(R"({
+        "devices": [{"type": "ultrasonic", "part_number": "KD0158", "serial": "U1", "baud": 921600}],
+        "events": [{"at_s": 1, "set_baud": "U1", "baud": 9600}]
+    })"));
+    auto device = open_line(bus, "U1", 9600);
+    const std::string garbage = read_after(*device, time, 0.5);
+    EXPECT_FALSE(garbage.empty());
+    EXPECT_TRUE(lines_of(garbage).empty());
+    time.advance(0.6);
+    drain(*device);
+    EXPECT_EQ(lines_of(read_after(*device, time, 0.25)).back(), "R1500 T80\r");
+    EXPECT_EQ(bus.find("U1")->baud(), 9600u);
 }
 
 TEST(scenario, a_file_that_is_missing_or_not_json_is_refused_with_its_name) {
