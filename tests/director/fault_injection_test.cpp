@@ -10,7 +10,18 @@
 namespace halvenmark {
 namespace {
 
-using fault_injection = testing::sim_fixture;
+struct fault_injection : testing::sim_fixture {
+    // A director on a bus of the test's own, its sensor opened (a lidar after its baud scan)
+    // and its model set up.
+    std::unique_ptr<directorClass> connected_on(sim::device_bus& own_bus, dialogs& answers) {
+        auto d = std::make_unique<directorClass>(
+            director_context{to_ui, from_ui, own_bus, time, answers, (folder / "n.json").string()});
+        d->read_range();
+        d->read_range();
+        posted();
+        return d;
+    }
+};
 
 std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -55,20 +66,17 @@ TEST_F(fault_injection, unplugged_at_every_byte_of_a_reading_and_back_with_yes) 
             sim::device_bus own_bus(time);
             sim::sim_device& sensor = c.attach(own_bus);
             testing::scripted_dialogs own_ask;
-            directorClass d(
-                director_context{to_ui, from_ui, own_bus, time, own_ask, (folder / "n.json").string()});
+            const auto d = connected_on(own_bus, own_ask);
             // Cycles for a while of clock time: every byte sent by then is taken.
             const auto cycles_for = [&](double seconds) {
-                for (const double until = time.now() + seconds; time.now() < until;) d.read_range();
+                for (const double until = time.now() + seconds; time.now() < until;) d->read_range();
             };
             const auto send = [&](const std::vector<uint8_t>& bytes) {
                 sensor.inject_noise(bytes);
                 cycles_for(0.15);  // also keeps the readings apart by more than the lidar's 0.1 s
             };
-            d.read_range();  // opens the sensor (a lidar after its baud scan)
-            d.read_range();  // sets up its model
             cycles_for(0.1);
-            ASSERT_TRUE(d.sensor_link && d.sensor_link->connected);
+            ASSERT_TRUE(d->sensor_link && d->sensor_link->connected);
             send(c.readings[0]);
             send(c.readings[1]);
             send({c.readings[2].begin(), c.readings[2].begin() + static_cast<long>(cut)});
@@ -81,9 +89,9 @@ TEST_F(fault_injection, unplugged_at_every_byte_of_a_reading_and_back_with_yes) 
             std::vector<double> expected = {c.ranges[0], c.ranges[1]};
             if (cut == c.readings[2].size()) expected.push_back(c.ranges[2]);
             expected.push_back(c.ranges[3]);
-            EXPECT_EQ(recorded_ranges(d), expected);
+            EXPECT_EQ(recorded_ranges(*d), expected);
             EXPECT_EQ(own_ask.log().size(), 1u);
-            EXPECT_TRUE(d.sensor_link->connected);
+            EXPECT_TRUE(d->sensor_link->connected);
             posted();
         }
     }
@@ -126,20 +134,16 @@ TEST_F(fault_injection, procedures_against_hostile_devices_end_with_their_failur
             SCOPED_TRACE(std::string(device.name) + ": " + p.name);
             sim::device_bus own_bus(time);
             device.attach(own_bus);
-            directorClass d(
-                director_context{to_ui, from_ui, own_bus, time, ask, (folder / "n.json").string()});
-            d.read_range();
-            d.read_range();
-            posted();
+            const auto d = connected_on(own_bus, ask);
             const double start = time.now();
-            p.run(d);
+            p.run(*d);
             EXPECT_LT(time.now() - start, 60);
             const auto texts = log_texts(posted());
             ASSERT_FALSE(texts.empty());
             EXPECT_EQ(texts.back(), p.failure_text);
             // The receive path holds no more of the flood than the longest line a sensor sends.
-            for (int cycle = 0; cycle < 50; ++cycle) d.read_range();
-            EXPECT_LE(d.sensor_link->return_string.size(), longest_sensor_line);
+            for (int cycle = 0; cycle < 50; ++cycle) d->read_range();
+            EXPECT_LE(d->sensor_link->return_string.size(), longest_sensor_line);
         }
     }
 }
@@ -149,13 +153,9 @@ TEST_F(fault_injection,
     // How long the dialogue takes with a sensor that stays.
     sim::device_bus healthy_bus(time);
     healthy_bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
-    directorClass healthy(
-        director_context{to_ui, from_ui, healthy_bus, time, ask, (folder / "n.json").string()});
-    healthy.read_range();
-    healthy.read_range();
-    posted();
+    const auto healthy = connected_on(healthy_bus, ask);
     const double healthy_start = time.now();
-    healthy.configure_max_range(1000);
+    healthy->configure_max_range(1000);
     const double dialogue = time.now() - healthy_start;
     ASSERT_EQ(log_texts(posted()).back(), "Configuration Complete!\n");
 
@@ -164,34 +164,39 @@ TEST_F(fault_injection,
         SCOPED_TRACE(share);
         sim::device_bus own_bus(time);
         own_bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
-        directorClass d(director_context{to_ui, from_ui, own_bus, time, ask, (folder / "n.json").string()});
-        d.read_range();
-        d.read_range();
-        posted();
+        const auto d = connected_on(own_bus, ask);
         const double start = time.now();
         own_bus.schedule_unplug("S1", start + share * dialogue);
-        d.configure_max_range(1000);
+        d->configure_max_range(1000);
         EXPECT_LT(time.now() - start, 5);
         EXPECT_EQ(log_texts(posted()).back(), "Configure Max Range Failure!\n");
-        EXPECT_FALSE(d.sensor_link->connected);
-        d.read_range();
+        EXPECT_FALSE(d->sensor_link->connected);
+        d->read_range();
         EXPECT_EQ(kinds(posted()).front(), "prompt_for_sensor_selection");
     }
 }
 
 TEST_F(fault_injection,
        a_lidar_gone_at_any_moment_of_the_baud_scan_leaves_it_unconnected_and_the_operator_asked) {
-    // Passive listening at the starting rate takes 1 s, at the fourteen rates 14 s, with the
-    // trigger about 14 s more; a lidar that only answers triggers at 921600 is found last.
-    for (const double gone_after : {0.0, 0.5, 1.5, 7.0, 14.5, 16.0, 22.0, 28.0}) {
-        SCOPED_TRACE(gone_after);
+    // A lidar that only answers triggers, at 921600: found last, after passive listening at
+    // every rate and triggers at all the others (about 29 s).
+    const sim::lidar_config lidar{.serial = "L1", .baud = 921600, .frame_rate = 0, .trigger_only = true};
+    sim::device_bus healthy_bus(time);
+    healthy_bus.attach_lidar(lidar);
+    const double healthy_start = time.now();
+    const auto healthy = connected_on(healthy_bus, ask);
+    const double scan = time.now() - healthy_start;
+    ASSERT_TRUE(healthy->sensor_link->connected);
+
+    for (const double share : {0.0, 0.02, 0.05, 0.3, 0.5, 0.55, 0.8, 0.97}) {
+        SCOPED_TRACE(share);
         sim::device_bus own_bus(time);
-        own_bus.attach_lidar({.serial = "L1", .baud = 921600, .frame_rate = 0, .trigger_only = true});
+        own_bus.attach_lidar(lidar);
         const double start = time.now();
-        own_bus.schedule_unplug("L1", start + gone_after);
+        own_bus.schedule_unplug("L1", start + share * scan);
         directorClass d(director_context{to_ui, from_ui, own_bus, time, ask, (folder / "n.json").string()});
         d.read_range();
-        EXPECT_LT(time.now() - start, 40);
+        EXPECT_LT(time.now() - start, scan);
         EXPECT_FALSE(d.sensor_link->connected);
         EXPECT_FALSE(d.sensor_link->baud_scanned);
         posted();
