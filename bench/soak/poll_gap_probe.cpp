@@ -1,13 +1,17 @@
 // Measures the window's poll from outside the program: loaded with LD_PRELOAD, it stands in
 // front of QTimer::start(int), hands every call on to Qt unchanged, and notes for each timer
-// when it was started. The timer started most often is the poll, which restarts itself at
-// the end of every run; the longest time between two of its starts is the poll's longest gap.
+// when it was started and when that start made it due. The timer started most often is the
+// poll: it re-arms itself at the end of every run (every 5 ms while there is work, else for
+// its next periodic duty) and is re-armed early when the director posts. A start at or after
+// the time the previous one made due ends a run of the poll, so the time between the two is
+// how late that run came and how long it took: the gap in which the window did not answer.
 // At exit it writes one line to the file named by HALVENMARK_POLL_PROBE_OUT (else standard
 // error), leaving out the first HALVENMARK_POLL_PROBE_WARMUP_S seconds (default 10) of start-up,
 // counted from the first start of any timer.
 #include <dlfcn.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -25,8 +29,10 @@ double seconds_now() {
 struct timer_record {
     unsigned long long starts = 0;
     double last = 0;
-    double longest_gap = 0;
-    double longest_gap_at = 0;  // seconds after the first start of any timer
+    double due = 0;
+    double longest_late = 0;     // past the due time, the run included
+    double longest_late_at = 0;  // seconds after the first start of any timer
+    double longest_between = 0;  // between two starts
 };
 
 class probe {
@@ -36,15 +42,19 @@ public:
         warmup_ = warmup_text ? std::atof(warmup_text) : 10;
     }
 
-    void started(const QTimer* timer) {
+    void started(const QTimer* timer, int msec) {
         const double now = seconds_now() - loaded_at_;
         std::lock_guard hold(mutex_);
         timer_record& r = timers_[timer];
-        if (r.starts > 0 && r.last >= warmup_ && now - r.last > r.longest_gap) {
-            r.longest_gap = now - r.last;
-            r.longest_gap_at = now;
+        if (r.starts > 0 && r.last >= warmup_) {
+            r.longest_between = std::max(r.longest_between, now - r.last);
+            if (now >= r.due && now - r.due > r.longest_late) {
+                r.longest_late = now - r.due;
+                r.longest_late_at = now;
+            }
         }
         r.last = now;
+        r.due = now + msec / 1000.0;
         ++r.starts;
     }
 
@@ -57,8 +67,9 @@ public:
         std::FILE* out = path ? std::fopen(path, "w") : nullptr;
         if (!out) out = stderr;
         if (poll)
-            std::fprintf(out, "polls %llu  longest gap %.1f ms at %.0f s\n", poll->starts,
-                         poll->longest_gap * 1000, poll->longest_gap_at);
+            std::fprintf(
+                out, "polls %llu  longest gap %.1f ms at %.0f s  (longest time between polls %.0f ms)\n",
+                poll->starts, poll->longest_late * 1000, poll->longest_late_at, poll->longest_between * 1000);
         else
             std::fprintf(out, "polls 0\n");
         if (out != stderr) std::fclose(out);
@@ -91,6 +102,6 @@ start_function qt_start() {
 }  // namespace
 
 void QTimer::start(int msec) {
-    the_probe().started(this);
+    the_probe().started(this, msec);
     qt_start()(this, msec);
 }
