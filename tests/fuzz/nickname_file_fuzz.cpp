@@ -1,6 +1,7 @@
 // The nickname file as a hand editor might leave it: loaded by a director, a nickname
 // assigned and saved, and the file loaded again by a new director. Nothing may crash, and
-// the usable entries (text SN and Nickname) come back in order, the assignment applied.
+// what was loaded comes back whole and in order, the assignment applied to the entries that
+// name a sensor (text SN and Nickname).
 #include <unistd.h>
 
 #include <cstdint>
@@ -36,11 +37,11 @@ json usable_entries(const json& entries) {
 }
 
 // The assignment as the operator expects it: every entry of the serial renamed, or a new
-// entry at the end.
+// entry at the end; elements that name no sensor are left as they are.
 void assign(json& entries, const std::string& sn, const std::string& name) {
     bool matched = false;
     for (json& entry : entries) {
-        if (!entry.is_object() || !entry.contains("SN") || entry["SN"] != sn) continue;
+        if (!usable(entry) || entry["SN"] != sn) continue;
         entry["Nickname"] = name;
         matched = true;
     }
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     assign(expected, sn, name);
 
     const directorClass reloaded(context);
-    require(usable_entries(*reloaded.sensor_nicknames) == usable_entries(expected));
+    require(*reloaded.sensor_nicknames == expected);
     require(reloaded.nickname_of(sn) == name);
     return 0;
 }
