@@ -136,7 +136,7 @@ private:
     // receive path
     bool take_byte(bool& took);
     bool frame_line(bool got, uint8_t byte);
-    void drop_long_line_byte();
+    void drop_long_line();
     void start_framing_afresh();
     bool frame_lidar(bool got, uint8_t byte);
     std::string hand_out();

@@ -26,23 +26,20 @@ constexpr uint8_t envelope_line_start = 'A';
     if (!first_char) first_char = byte;
     if ((byte == carriage_return && *first_char != envelope_line_start) || byte == line_feed)
         complete_frame = true;
-    if (dropping_long_line_ || return_string.size() >= longest_sensor_line) [[unlikely]] {
-        drop_long_line_byte();
-        return true;
-    }
     return_string.push_back(byte);
     return true;
 }
 
-// The bytes of a line too long to be one are dropped up to its line end (the one that would
-// have ended it); the next line is framed afresh.
-void sensor::drop_long_line_byte() {
+// A line too long to be one is dropped up to its line end (the one that would have ended it)
+// and the next line framed afresh. Looked at once per call, not per byte: a call adds at most
+// bytes_per_call + 1 bytes, so the line never holds more than that beyond the longest.
+void sensor::drop_long_line() {
     if (!dropping_long_line_) {
         std::cout << "Dropping a line longer than " << longest_sensor_line << " bytes up to its end"
                   << std::endl;
         dropping_long_line_ = true;
-        return_string.clear();
     }
+    return_string.clear();
     if (complete_frame) {
         complete_frame = false;
         first_char.reset();
@@ -103,6 +100,8 @@ std::optional<std::string> sensor::report_range_reading() {
         }
         return std::nullopt;
     }
+    if (dropping_long_line_ || return_string.size() > longest_sensor_line) [[unlikely]]
+        drop_long_line();
     if (complete_frame) return hand_out();
     return std::nullopt;
 }
