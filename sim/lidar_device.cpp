@@ -37,7 +37,7 @@ lidar_device::lidar_device(clock& time, std::recursive_mutex& mutex, lidar_confi
 
 std::array<uint8_t, 9> lidar_device::data_frame(uint16_t distance_cm, uint16_t strength, int temperature_c) {
     // The temperature field counts eighths of a degree above -256 degrees.
-    const auto temperature = static_cast<uint16_t>((temperature_c + 256) * 8);
+    const auto temperature = static_cast<uint16_t>((int64_t{temperature_c} + 256) * 8);
     std::array<uint8_t, 9> frame{0x59,
                                  0x59,
                                  static_cast<uint8_t>(distance_cm & 0xFF),
@@ -101,6 +101,7 @@ void lidar_device::power_on(double t) {
 uint16_t lidar_device::distance_at(double t) const {
     if (!config_.target) return config_.distance_cm;
     const double cm = std::round(config_.target->distance_mm(t - attached_at()) / 10);
+    if (std::isnan(cm)) return 65535;  // a path out of all range: nothing in view
     return static_cast<uint16_t>(std::clamp(cm, 0.0, 65535.0));
 }
 

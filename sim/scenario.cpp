@@ -1,10 +1,13 @@
 #include "scenario.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <set>
+#include <type_traits>
 
 namespace halvenmark::sim {
 
@@ -30,11 +33,26 @@ public:
     template <class T>
     T get(const std::string& key, T fallback) const {
         if (!has(key)) return fallback;
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) return whole<T>(key);
         try {
             return object_.at(key).get<T>();
         } catch (const json::exception&) {
             fail("has a field \"" + key + "\" of the wrong type");
         }
+    }
+
+    // A whole number within the range of T (a number out of it cannot even be converted).
+    template <class T>
+    T whole(const std::string& key, T least = std::numeric_limits<T>::min(),
+            T most = std::numeric_limits<T>::max()) const {
+        const json& value = object_.at(key);
+        if (!value.is_number()) fail("has a field \"" + key + "\" of the wrong type");
+        const double number = value.get<double>();
+        if (number != std::floor(number) || number < static_cast<double>(least) ||
+            number > static_cast<double>(most))
+            fail("has a field \"" + key + "\" that is not a whole number from " + std::to_string(least) +
+                 " to " + std::to_string(most));
+        return static_cast<T>(number);
     }
 
     std::string text(const std::string& key) const {
@@ -46,6 +64,10 @@ public:
         const double value = get<double>(key, fallback);
         if (!(value > 0)) fail("has a field \"" + key + "\" that is not above 0");
         return value;
+    }
+
+    uint32_t baud(const std::string& key, uint32_t fallback) const {
+        return has(key) ? whole<uint32_t>(key, 1) : fallback;
     }
 
 private:
@@ -76,6 +98,10 @@ target_path read_target(const json& object, const std::string& where) {
     target.fail("names none of \"fixed_mm\", \"tank\", \"script\"");
 }
 
+// An envelope line ("A", two digits per sample, carriage return, line feed) no longer than the
+// longest line a sensor sends, 4096 bytes.
+constexpr int longest_envelope_samples = 2046;
+
 using attacher = std::function<void(device_bus&)>;
 
 attacher read_ultrasonic(const fields& device) {
@@ -83,7 +109,7 @@ attacher read_ultrasonic(const fields& device) {
     config.part_number = device.text("part_number");
     config.serial = device.text("serial");
     config.description = device.get<std::string>("description", "");
-    if (device.has("baud")) config.baud = static_cast<uint32_t>(device.positive("baud", 9600));
+    if (device.has("baud")) config.baud = device.baud("baud", 9600);
     config.lines_per_second = device.get<double>("lines_per_second", config.lines_per_second);
     if (device.has("target")) config.target = read_target(device.at("target"), device.where() + ".target");
     config.teach_confidence = device.get<int>("teach_confidence", config.teach_confidence);
@@ -91,7 +117,8 @@ attacher read_ultrasonic(const fields& device) {
     config.teach_delay = device.get<double>("teach_delay_s", config.teach_delay);
     config.never_answer = device.get<bool>("never_answer", false);
     config.silent = device.get<bool>("silent", false);
-    config.envelope_samples = device.get<int>("envelope_samples", config.envelope_samples);
+    if (device.has("envelope_samples"))
+        config.envelope_samples = device.whole<int>("envelope_samples", 0, longest_envelope_samples);
     config.temperature_k = device.get<double>("temperature_k", config.temperature_k);
     return [config](device_bus& bus) { bus.attach_ultrasonic(config); };
 }
@@ -100,7 +127,7 @@ attacher read_lidar(const fields& device) {
     lidar_config config;
     config.serial = device.text("serial");
     config.description = device.get<std::string>("description", "");
-    config.baud = static_cast<uint32_t>(device.positive("baud", config.baud));
+    config.baud = device.baud("baud", config.baud);
     config.frame_rate = device.get<uint32_t>("frame_rate", config.frame_rate);
     config.trigger_only = device.get<bool>("trigger_only", false);
     config.distance_cm = device.get<uint16_t>("distance_cm", config.distance_cm);
@@ -146,13 +173,20 @@ attacher read_device(const json& object, const std::string& where, std::set<std:
 }
 
 attacher read_event(const json& object, const std::string& where, const std::set<std::string>& serials) {
-    fields event(object, where, {"at_s", "plug", "unplug"});
+    fields event(object, where, {"at_s", "plug", "unplug", "set_baud", "baud"});
     const double at = event.get<double>("at_s", 0);
-    if (event.has("plug") == event.has("unplug")) event.fail("needs exactly one of \"plug\" and \"unplug\"");
-    const bool plug = event.has("plug");
-    const std::string serial = event.text(plug ? "plug" : "unplug");
+    const int actions = event.has("plug") + event.has("unplug") + event.has("set_baud");
+    if (actions != 1) event.fail("needs exactly one of \"plug\", \"unplug\" and \"set_baud\"");
+    const std::string action = event.has("plug") ? "plug" : event.has("unplug") ? "unplug" : "set_baud";
+    const std::string serial = event.text(action);
     if (!serials.contains(serial)) event.fail("names the serial \"" + serial + "\" of no device");
-    return [at, plug, serial](device_bus& bus) {
+    if (action == "set_baud") {
+        if (!event.has("baud")) event.fail("lacks the field \"baud\"");
+        const uint32_t baud = event.baud("baud", 9600);
+        return [at, serial, baud](device_bus& bus) { bus.schedule_own_baud(serial, bus.now() + at, baud); };
+    }
+    if (event.has("baud")) event.fail("has a \"baud\" without \"set_baud\"");
+    return [at, plug = action == "plug", serial](device_bus& bus) {
         const double when = bus.now() + at;
         if (plug)
             bus.schedule_plug(serial, when);

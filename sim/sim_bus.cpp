@@ -85,13 +85,19 @@ bool device_bus::plugged_now(const std::string& serial) {
 void device_bus::schedule_unplug(const std::string& serial, double at) {
     lock hold(mutex_);
     device(serial);
-    events_.emplace(at, event{serial, false});
+    events_.emplace(at, event{serial, event::kind::unplug});
 }
 
 void device_bus::schedule_plug(const std::string& serial, double at) {
     lock hold(mutex_);
     device(serial);
-    events_.emplace(at, event{serial, true});
+    events_.emplace(at, event{serial, event::kind::plug});
+}
+
+void device_bus::schedule_own_baud(const std::string& serial, double at, uint32_t baud) {
+    lock hold(mutex_);
+    device(serial);
+    events_.emplace(at, event{serial, event::kind::own_baud, baud});
 }
 
 void device_bus::apply_events() {
@@ -100,8 +106,18 @@ void device_bus::apply_events() {
         const auto [at, due] = *events_.begin();
         events_.erase(events_.begin());
         sim_device& d = device(due.serial);
-        if (due.plug && !d.plugged_) d.plug(at);
-        if (!due.plug && d.plugged_) d.unplug(at);
+        switch (due.what) {
+            case event::kind::plug:
+                if (!d.plugged_) d.plug(at);
+                break;
+            case event::kind::unplug:
+                if (d.plugged_) d.unplug(at);
+                break;
+            case event::kind::own_baud:
+                d.produce_until(at);
+                d.set_device_baud(due.baud);
+                break;
+        }
     }
 }
 

@@ -42,6 +42,9 @@ public:
     // The same at a given clock time (absolute seconds), applied when the host next looks.
     void schedule_unplug(const std::string& serial, double at);
     void schedule_plug(const std::string& serial, double at);
+    // The device talks at another rate from the given clock time on, as if reconfigured behind
+    // the host's back (a lidar plugged in again goes back to its saved rate).
+    void schedule_own_baud(const std::string& serial, double at, uint32_t baud);
 
     // Whether the device is plugged in, after the timed plugs and unplugs due by now.
     bool plugged_now(const std::string& serial);
@@ -71,8 +74,10 @@ private:
     double next_event_time() const;
 
     struct event {
+        enum class kind { plug, unplug, own_baud };
         std::string serial;
-        bool plug;
+        kind what;
+        uint32_t baud = 0;
     };
     clock& time_;
     mutable std::recursive_mutex mutex_;

@@ -81,6 +81,12 @@ void sim_device::set_never_answer(bool never) {
     never_answer_ = never;
 }
 
+void sim_device::set_garbage_answers(bool garbage) {
+    lock hold(mutex_);
+    produce_until(time_.now());
+    garbage_answers_ = garbage;
+}
+
 void sim_device::transmit(double t, std::string_view bytes) {
     if (!delivering()) return;
     line_.transmit(t, bytes, !host_in_step());

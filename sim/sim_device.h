@@ -79,6 +79,9 @@ public:
     void set_silent(bool silent);
     // A device that never answers still streams but ignores every command.
     void set_never_answer(bool never);
+    // A device that answers every command, when and as long as it would, with garbage lines
+    // instead (no answer a host waits for shows up in them).
+    void set_garbage_answers(bool garbage);
 
 protected:
     sim_device(clock& time, std::recursive_mutex& mutex, std::string description, std::string serial,
@@ -91,6 +94,7 @@ protected:
     // The host is listening, has room for more, and the device is allowed to talk.
     bool delivering() const { return open_ && !silent_ && !line_.full(); }
     bool never_answer() const { return never_answer_; }
+    bool garbage_answers() const { return garbage_answers_; }
     // When the transmitter has sent everything handed to it so far.
     double transmitter_free_at() const { return line_.free_at(); }
     // Puts `bytes` on the wire at `t` (after what is already being sent); nothing while
@@ -133,6 +137,7 @@ private:
     bool open_ = false;
     bool silent_ = false;
     bool never_answer_ = false;
+    bool garbage_answers_ = false;
     uint64_t plug_generation_ = 0;
     std::vector<host_write> writes_;
     std::vector<setting_call> settings_log_;

@@ -11,11 +11,21 @@ namespace {
 // The sensor gives up a maximum-range dialogue when no digit follows a prompt for this long.
 constexpr double dialogue_patience = 5;
 
+// An answer of the same length and terminator made of signs, so no word a host waits for
+// shows up in it.
+std::string garbled(const std::string& text) {
+    static constexpr char signs[] = "#%&*+-/<=>?@^~|$";
+    std::string garbage = text;
+    for (size_t i = 0; i + 1 < garbage.size(); ++i)
+        garbage[i] = signs[(static_cast<unsigned char>(garbage[i]) * 7 + i) % (sizeof signs - 1)];
+    return garbage;
+}
+
 }  // namespace
 
 // The answer goes out before the next reading, so what the command changed shows only after it.
 void ultrasonic_device::answer(double t, std::string text) {
-    answers_.emplace(t, std::move(text));
+    answers_.emplace(t, garbage_answers() ? garbled(text) : std::move(text));
     next_reading_ = std::max(next_reading_, t);
 }
 

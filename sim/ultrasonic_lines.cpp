@@ -17,6 +17,7 @@ constexpr double microseconds_per_mm = 5.8285;
 
 int ultrasonic_device::native_range(double mm) const {
     const double native = std::round(mm / profile_.unit_ratio);
+    if (std::isnan(native)) return max_range_;  // a path out of all range: nothing in view
     return static_cast<int>(std::clamp(native, 0.0, static_cast<double>(max_range_)));
 }
 

@@ -1,5 +1,6 @@
 #include "entry_reading.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -43,6 +44,31 @@ bool is_decimal_form(std::string_view s) {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// Whether a decimal form (as is_decimal_form accepts it) with a digit other than zero stands
+// for a number of at least 1 in size: the power of ten of its first such digit plus its
+// exponent is not below 0. Asked only of numbers too large or too small for a double.
+bool at_least_one(std::string_view s) {
+    constexpr int64_t far = 1'000'000'000;  // beyond any double, short of overflow
+    size_t i = s.front() == '+' || s.front() == '-' ? 1 : 0;
+    const size_t integer_end = std::min(s.find_first_not_of("0123456789", i), s.size());
+    int64_t power = static_cast<int64_t>(integer_end - i) - 1;  // of the digit at i
+    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+        if (s[i] == '.') continue;
+        if (s[i] != '0') break;
+        --power;
+    }
+    int64_t exponent = 0;
+    const size_t e = s.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        size_t k = e + 1;
+        const bool negative = s[k] == '-';
+        if (s[k] == '+' || s[k] == '-') ++k;
+        for (; k < s.size() && exponent < far; ++k) exponent = exponent * 10 + (s[k] - '0');
+        if (negative) exponent = -exponent;
+    }
+    return power + exponent >= 0;
+}
+
 }  // namespace
 
 entry_read<int64_t> read_whole_number(std::string_view text) {
@@ -68,11 +94,9 @@ entry_read<double> read_number(std::string_view text) {
     auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (error == std::errc::result_out_of_range) {
         // Like the usual text-to-double reading: overflow is infinite, underflow is zero.
-        bool negative = s.front() == '-';
-        bool tiny = s.find_first_of("eE") != std::string_view::npos && s[s.find_first_of("eE") + 1] == '-';
-        value = tiny ? (negative ? -0.0 : 0.0)
-                     : (negative ? -std::numeric_limits<double>::infinity()
-                                 : std::numeric_limits<double>::infinity());
+        const bool negative = s.front() == '-';
+        const double size = at_least_one(s) ? std::numeric_limits<double>::infinity() : 0.0;
+        value = negative ? -size : size;
     } else if (error != std::errc() || end != s.data() + s.size()) {
         return {std::nullopt, "could not convert text to a number: " + quoted(text)};
     }

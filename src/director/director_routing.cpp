@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "director.h"
+#include "envelope_line.h"
 #include "range_reading.h"
 
 namespace halvenmark {
@@ -13,32 +14,6 @@ constexpr double lidar_reading_gap = 0.1;
 
 field_value as_field(const number_value& value) {
     return std::visit([](auto v) { return field_value(v); }, value);
-}
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Two characters of an envelope line as one sample; blanks and line ends around the
-// digits are ignored. No value when no hexadecimal number is left.
-std::optional<int64_t> envelope_sample(char first, char second) {
-    const char pair[2] = {first, second};
-    size_t begin = 0, end = 2;
-    while (begin < end && is_blank(pair[begin])) ++begin;
-    while (end > begin && is_blank(pair[end - 1])) --end;
-    if (begin == end) return std::nullopt;
-    int64_t value = 0;
-    for (size_t i = begin; i < end; ++i) {
-        const int digit = hex_digit(pair[i]);
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + digit;
-    }
-    return value;
 }
 
 }  // namespace
@@ -76,17 +51,10 @@ void directorClass::route_line(const std::string& line) {
 }
 
 void directorClass::rebuild_envelope() {
-    ae_data.clear();
-    const std::string& raw = sensor_link->most_recent_raw_reading;
-    for (size_t i = 1; i + 1 < raw.size(); i += 2) {
-        auto sample = envelope_sample(raw[i], raw[i + 1]);
-        if (!sample) {
-            // Normally the line's own terminator.
-            std::cout << "E1 invalid envelope sample at " << i << std::endl;
-            return;
-        }
-        ae_data.push_back(*sample);
-    }
+    envelope_read read = read_envelope_line(sensor_link->most_recent_raw_reading);
+    ae_data = std::move(read.samples);
+    // Normally the line's own terminator.
+    if (read.stopped_at) std::cout << "E1 invalid envelope sample at " << *read.stopped_at << std::endl;
 }
 
 void directorClass::route_reading(const std::string& line, double arrival, bool lidar) {

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "json_nesting.h"
+
 namespace halvenmark {
 
 namespace {
@@ -20,7 +22,11 @@ std::string latin1_to_utf8(std::string_view text) {
     return out;
 }
 
+// Far deeper than any nickname file, far shallower than what overflows the stack.
+constexpr size_t deepest_nesting = 256;
+
 std::optional<nlohmann::json> parse(std::string_view text) {
+    if (json_nests_deeper_than(text, deepest_nesting)) return std::nullopt;
     nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;

@@ -24,7 +24,7 @@ struct loaded_nicknames {
 
 // A file's text as loaded. A hand-edited file that is not UTF-8 is read as ISO 8859-1, a lone
 // entry object is taken as a list of one, and elements that name no sensor are said on
-// standard output.
+// standard output. Text nested deeper than any nickname file counts as not JSON.
 loaded_nicknames read_nickname_file(std::string_view file_text);
 
 // The file's exact form: 2 blanks per level, sorted keys, pure ASCII with \u escapes.

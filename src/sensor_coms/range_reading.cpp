@@ -90,7 +90,13 @@ int64_t teach_value(const token_list& tokens, size_t index) {
 }
 
 number_value times_ratio(int64_t native, const number_value& unit_ratio) {
-    return std::visit([native](auto ratio) -> number_value { return native * ratio; }, unit_ratio);
+    if (const auto* whole_ratio = std::get_if<int64_t>(&unit_ratio)) {
+        int64_t millimetres = 0;
+        if (__builtin_mul_overflow(native, *whole_ratio, &millimetres))
+            throw unreadable("range out of range: " + std::to_string(native));
+        return millimetres;
+    }
+    return static_cast<double>(native) * std::get<double>(unit_ratio);
 }
 
 // The letters the line kinds are told apart by, found in one pass.
@@ -184,8 +190,12 @@ range_reading::range_reading(std::string raw, const std::string& phase, number_v
                              const std::string& part)
     : raw_data(std::move(raw)), part_number(part), test_phase(phase) {
     native_fields f;
+    number_value first_mm;
+    std::optional<number_value> second_mm;
     try {
         f = read_fields(raw_data);
+        first_mm = times_ratio(f.first_range, unit_ratio);
+        if (f.second_range) second_mm = times_ratio(*f.second_range, unit_ratio);
     } catch (const unreadable& error) {
         std::cout << "Failed to parse range reading\n"
                   << raw_data << '\n'
@@ -193,10 +203,10 @@ range_reading::range_reading(std::string raw, const std::string& phase, number_v
         return;  // the members keep their failure values
     }
     raw_range = f.first_range;
-    lr_range = times_ratio(f.first_range, unit_ratio);
+    lr_range = first_mm;
     lr_confidence = f.first_confidence;
     lr_strength = f.first_strength;
-    if (f.second_range) sr_range = times_ratio(*f.second_range, unit_ratio);
+    if (second_mm) sr_range = *second_mm;
     sr_confidence = f.second_confidence;
     teach_confidence = f.teach_confidence;
     debug_range = f.debug_range;

@@ -33,6 +33,11 @@ inline constexpr const char* lidar_part_number = "KD0214";
 // The read and write time-out of an open device: every read waits at most this long.
 inline constexpr uint32_t line_timeout_ms = 5;
 
+// No real sensor line comes near this length: the longest, an envelope line of 256 samples,
+// has 515 bytes. A longer line is garbage (a sensor talking at another rate sends no line
+// end); the receive path drops it up to its end instead of letting it grow.
+inline constexpr size_t longest_sensor_line = 4096;
+
 // The link to one attached sensor. Lives on the director thread only. It reports failure
 // as a false (empty) result, never by throwing.
 class sensor {
@@ -138,6 +143,8 @@ private:
     // receive path
     bool take_byte(bool& took);
     bool frame_line(bool got, uint8_t byte);
+    void drop_long_line();
+    void start_framing_afresh();
     bool frame_lidar(bool got, uint8_t byte);
     std::string hand_out();
     void handle_lost_link(const std::exception& error, std::optional<uint8_t> last_byte);
@@ -156,6 +163,8 @@ private:
     // device, which may be told to signal it.
     wake_signal line_wait_;
     bool lidar_ = false;  // part_number is the lidar's; kept apart so framing needs no compare
+    // The line being received has grown too long for a line and is dropped up to its end.
+    bool dropping_long_line_ = false;
 };
 
 }  // namespace halvenmark

@@ -90,6 +90,7 @@ bool sensor::open_chosen_device(bool may_pick_single, int quillaro_index) {
         lidar_ = part_number == lidar_part_number;
         post(lidar_ ? "lidar_flag" : "not_lidar");
         open_device(info.serial);
+        start_framing_afresh();
         connected = true;
         if (lidar_) settle_lidar_rate();
         have_displayed_error = false;

@@ -72,6 +72,7 @@ int sensor::idle_reads(ftdi_device& line, int most) {
 void sensor::clear_software_buffers() {
     return_string.clear();
     first_char.reset();
+    dropping_long_line_ = false;
 }
 
 }  // namespace halvenmark

@@ -30,6 +30,35 @@ constexpr uint8_t envelope_line_start = 'A';
     return true;
 }
 
+// A line too long to be one is dropped up to its line end (the one that would have ended it)
+// and the next line framed afresh. Looked at once per call, not per byte: a call adds at most
+// bytes_per_call + 1 bytes, so the line never holds more than that beyond the longest.
+void sensor::drop_long_line() {
+    if (!dropping_long_line_) {
+        std::cout << "Dropping a line longer than " << longest_sensor_line << " bytes up to its end"
+                  << std::endl;
+        dropping_long_line_ = true;
+    }
+    return_string.clear();
+    if (complete_frame) {
+        complete_frame = false;
+        first_char.reset();
+        dropping_long_line_ = false;
+    }
+}
+
+// A device just opened (again) does not go on with the line or frame the link was cut off in:
+// what it sent meanwhile is lost, and the rest of that reading, if it comes at all, belongs to
+// no line. A complete reading still waiting to be handed out stays.
+void sensor::start_framing_afresh() {
+    if (!complete_frame) {
+        return_string.clear();
+        first_char.reset();
+    }
+    byte_buffer.clear();
+    dropping_long_line_ = false;
+}
+
 // `took` tells whether a byte came off the device in the ordinary way.
 [[gnu::always_inline]] inline bool sensor::take_byte(bool& took) {
     took = false;
@@ -71,6 +100,8 @@ std::optional<std::string> sensor::report_range_reading() {
         }
         return std::nullopt;
     }
+    if (dropping_long_line_ || return_string.size() > longest_sensor_line) [[unlikely]]
+        drop_long_line();
     if (complete_frame) return hand_out();
     return std::nullopt;
 }

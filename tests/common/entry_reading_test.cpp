@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 namespace halvenmark {
 namespace {
 
@@ -53,6 +57,35 @@ TEST(entry_reading, numbers) {
         if (!c.expected) {
             EXPECT_FALSE(read.error.empty());
         }
+    }
+}
+
+// Found by fuzzing: a number below the smallest double written without an exponent read as
+// infinity, and a huge mantissa with a negative exponent as zero.
+TEST(entry_reading, numbers_beyond_a_double_read_as_infinity_or_zero_by_their_size) {
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const std::string huge = "1" + std::string(500, '0');
+    struct number_case {
+        std::string text;
+        double expected;
+    };
+    const number_case cases[] = {
+        {tiny, 0.0},
+        {"-" + tiny, -0.0},
+        {huge + "e-100", std::numeric_limits<double>::infinity()},
+        {"-" + huge + ".5e-150", -std::numeric_limits<double>::infinity()},
+        {huge, std::numeric_limits<double>::infinity()},
+        {"1e-400", 0.0},
+        {"0.001e-400", 0.0},
+        {"1e400", std::numeric_limits<double>::infinity()},
+        {"1e99999999999999999999", std::numeric_limits<double>::infinity()},
+        {"1e-99999999999999999999", 0.0},
+    };
+    for (const auto& c : cases) {
+        auto read = read_number(c.text);
+        ASSERT_TRUE(read.value.has_value()) << c.text.substr(0, 30);
+        EXPECT_EQ(*read.value, c.expected) << c.text.substr(0, 30);
+        EXPECT_EQ(std::signbit(*read.value), std::signbit(c.expected)) << c.text.substr(0, 30);
     }
 }
 

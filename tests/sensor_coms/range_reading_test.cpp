@@ -64,6 +64,12 @@ const parse_case parse_cases[] = {
     {"R1234 C50 r0300 c\r", int64_t{1}, "", false, 0, int64_t{0}, 0, -1, whole_minus_one, 0},
     {"Dbg a1 a2 a3 a4 a5 T60 R1500 o d0420 kxx\r", int64_t{1}, "", false, 0, int64_t{0}, 0, -1,
      whole_minus_one, 0},
+    // found by fuzzing: a range too large for millimetres overflowed the whole-number product
+    {"R9223372036854775807\r", int64_t{10}, "", false, 0, int64_t{0}, 0, -1, whole_minus_one, 0},
+    {"R1234 C50 r-922337203685477581 c80\r", int64_t{10}, "", false, 0, int64_t{0}, 0, -1, whole_minus_one,
+     0},
+    {"R9223372036854775807\r", 25.4, "", true, INT64_MAX, 9223372036854775807 * 25.4, 0, -1, whole_minus_one,
+     0},
 };
 
 class range_reading_parse : public ::testing::TestWithParam<parse_case> {};

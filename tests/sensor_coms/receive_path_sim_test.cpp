@@ -67,7 +67,7 @@ TEST_F(receive_path_on_sim, lidar_text_of_the_example_frame) {
     EXPECT_EQ(next_reading(*link), "L01234551");
 }
 
-TEST_F(receive_path_on_sim, unplugged_after_r12_and_back_with_yes_goes_on_with_the_same_line) {
+TEST_F(receive_path_on_sim, unplugged_after_r12_and_back_with_yes_drops_the_cut_line) {
     auto& device = bus.attach_plain("KD0161 Quillaro", "P1");
     auto link = open();
     device.inject_noise(bytes("R12"));
@@ -81,9 +81,9 @@ TEST_F(receive_path_on_sim, unplugged_after_r12_and_back_with_yes_goes_on_with_t
     const std::string asked = "The sensor was disconnected. \n Would you like to retry?\nR12\n?\n";
     EXPECT_EQ(ask.log()[0].text.substr(0, asked.size()), asked);
     EXPECT_TRUE(link->connected);
-    device.inject_noise(bytes("34\r"));
+    device.inject_noise(bytes("R5678\r"));
     time.sleep(0.01);
-    EXPECT_EQ(link->report_range_reading(), "R1234\r");
+    EXPECT_EQ(link->report_range_reading(), "R5678\r");
 }
 
 TEST_F(receive_path_on_sim, unplugged_after_r12_with_no_stays_closed) {

@@ -64,6 +64,60 @@ TEST_F(receive_path, a_call_takes_at_most_1401_bytes) {
     EXPECT_EQ(link->report_range_reading(), std::string(2000, 'x') + "\r");
 }
 
+// A sensor talking at another rate sends garbage without line ends; the program grew by about
+// 4 MiB a minute holding it as one line.
+TEST_F(receive_path, a_line_without_end_no_longer_grows_without_bound) {
+    std::string envelope_with_returns = "A";
+    for (int i = 0; i < 1200; ++i) envelope_with_returns += "0102\r";
+    const std::string longest = "R" + std::string(longest_sensor_line - 2, '0') + "\r";
+    struct row {
+        const char* name;
+        std::string stream;
+        std::vector<std::string> handed_out;
+        int diagnostics;
+    };
+    const row table[] = {
+        {"garbage, then a line end and a line", std::string(100000, '\x85') + "\rR1234\r", {"R1234\r"}, 1},
+        {"the longest line is kept", longest + "R7\r", {longest, "R7\r"}, 0},
+        {"a byte more is dropped", "R0" + longest + "R7\r", {"R7\r"}, 1},
+        {"an envelope line resumes only at a line feed", envelope_with_returns + "\nR7\r", {"R7\r"}, 1},
+        {"two long lines, one diagnostic each",
+         std::string(5000, 'x') + "\r" + std::string(5000, 'y') + "\rR7\r",
+         {"R7\r"},
+         2},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.name);
+        memory_driver own_driver;
+        auto own_line = own_driver.attach("KD0161 Quillaro", "S1", &time);
+        sensor own_link(true, context(own_driver));
+        own_line->queue(r.stream);
+        ::testing::internal::CaptureStdout();
+        std::vector<std::string> handed_out;
+        size_t most_held = 0;
+        while (own_line->taken < own_line->incoming.size()) {
+            if (auto text = own_link.report_range_reading()) handed_out.push_back(*text);
+            most_held = std::max(most_held, own_link.return_string.size());
+        }
+        const std::string diagnostics = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(handed_out, r.handed_out);
+        EXPECT_LE(most_held, longest_sensor_line);
+        int dropped = 0;
+        for (size_t at = 0; (at = diagnostics.find("Dropping a line", at)) != std::string::npos; ++at)
+            ++dropped;
+        EXPECT_EQ(dropped, r.diagnostics);
+    }
+}
+
+TEST_F(receive_path, cleared_software_buffers_end_the_dropping_of_a_long_line) {
+    open_ultrasonic();
+    line->queue(std::string(5000, 'x'));
+    while (line->taken < line->incoming.size()) link->report_range_reading();
+    link->clear_software_buffers();
+    line->queue("R7\r");
+    EXPECT_EQ(link->report_range_reading(), "R7\r");
+}
+
 TEST_F(receive_path, nothing_waiting_costs_one_read_timeout) {
     open_ultrasonic();
     const double start = time.now();
@@ -104,14 +158,16 @@ TEST_F(receive_path, lidar_takes_one_byte_per_call_while_a_frame_is_incomplete) 
     EXPECT_EQ(link->report_range_reading(), "L01234551");
 }
 
-TEST_F(receive_path, lost_read_after_r12_with_yes_continues_the_same_line) {
+// What the device sent while it was gone is lost: the bytes after the reconnection are not the
+// rest of the line that was cut, so that line is dropped and framing starts afresh.
+TEST_F(receive_path, lost_read_after_r12_with_yes_drops_the_cut_line_and_frames_afresh) {
     open_ultrasonic();
     line->queue("R12");
     EXPECT_EQ(link->report_range_reading(), std::nullopt);
     line->failing_reads = 1;
     line->queue("34\r");
     ask.yes_no_answers = {true};
-    EXPECT_EQ(link->report_range_reading(), "R1234\r");
+    EXPECT_EQ(link->report_range_reading(), "34\r");
     ASSERT_EQ(ask.log().size(), 1u);
     EXPECT_EQ(ask.log()[0].kind, "yes_no");
     EXPECT_EQ(ask.log()[0].title, "ERROR");

@@ -60,7 +60,20 @@ TEST(scenario, a_bad_scenario_is_refused_with_its_reason_and_attaches_nothing) {
         {R"({"devices": [{"type": "plain", "serial": "A"}], "events": [{"at_s": 1, "unplug": "B"}]})",
          "names the serial \"B\" of no device"},
         {R"({"devices": [{"type": "plain", "serial": "A"}], "events": [{"at_s": 1}]})",
-         "exactly one of \"plug\" and \"unplug\""},
+         "exactly one of \"plug\", \"unplug\" and \"set_baud\""},
+        {R"({"devices": [{"type": "plain", "serial": "A"}], "events": [{"at_s": 1, "set_baud": "A"}]})",
+         "lacks the field \"baud\""},
+        {R"({"devices": [{"type": "plain", "serial": "A"}], "events": [{"at_s": 1, "plug": "A", "baud": 9600}]})",
+         "has a \"baud\" without \"set_baud\""},
+        // found by fuzzing: numbers that a whole-number field cannot hold were converted anyway
+        {R"({"devices": [{"type": "lidar", "serial": "L", "frame_rate": -20.5}]})",
+         "\"frame_rate\" that is not a whole number from 0 to 4294967295"},
+        {R"({"devices": [{"type": "lidar", "serial": "L", "baud": 1e10}]})",
+         "\"baud\" that is not a whole number from 1 to 4294967295"},
+        {R"({"devices": [{"type": "ultrasonic", "part_number": "KD0161", "serial": "U", "baud": 9600.5}]})",
+         "\"baud\" that is not a whole number"},
+        {R"({"devices": [{"type": "ultrasonic", "part_number": "KD0161", "serial": "U", "envelope_samples": 5000}]})",
+         "\"envelope_samples\" that is not a whole number from 0 to 2046"},
     };
     for (const row& r : rows) {
         virtual_clock time;
@@ -73,6 +86,41 @@ TEST(scenario, a_bad_scenario_is_refused_with_its_reason_and_attaches_nothing) {
         }
         EXPECT_EQ(bus.create_device_info_list(), 0u) << r.json;
     }
+}
+
+TEST(scenario, a_device_set_to_another_rate_by_an_event_is_heard_from_then_on) {
+    virtual_clock time;
+    device_bus bus{time};
+    load_scenario(bus, json::parse(R"({
+        "devices": [{"type": "ultrasonic", "part_number": "KD0158", "serial": "U1", "baud": 921600}],
+        "events": [{"at_s": 1, "set_baud": "U1", "baud": 9600}]
+    })"));
+    auto device = open_line(bus, "U1", 9600);
+    const std::string garbage = read_after(*device, time, 0.5);
+    EXPECT_FALSE(garbage.empty());
+    EXPECT_TRUE(lines_of(garbage).empty());
+    time.advance(0.6);
+    drain(*device);
+    EXPECT_EQ(lines_of(read_after(*device, time, 0.25)).back(), "R1500 T80\r");
+    EXPECT_EQ(bus.find("U1")->baud(), 9600u);
+}
+
+// Found by fuzzing: a path beyond any double's range gave a distance that is no number, and
+// converting it to the sensor's reading was undefined.
+TEST(scenario, a_target_beyond_all_range_reads_as_nothing_in_view) {
+    virtual_clock time;
+    device_bus bus{time};
+    load_scenario(bus, json::parse(R"({"devices": [
+        {"type": "ultrasonic", "part_number": "KD0158", "serial": "U1",
+         "target": {"tank": {"empty_mm": -1e308, "full_mm": 1e308, "period_s": 10}}},
+        {"type": "lidar", "serial": "L1", "temperature_c": 2147483647,
+         "target": {"tank": {"empty_mm": -1e308, "full_mm": 1e308, "period_s": 10}}}
+    ]})"));
+    auto ultrasonic = open_line(bus, "U1", 9600);
+    EXPECT_EQ(lines_of(read_after(*ultrasonic, time, 0.15)).front(), "R6500 T80\r");
+    auto lidar = open_line(bus, "L1", 115200);
+    const std::string frame = read_after(*lidar, time, 0.05).substr(0, 4);
+    EXPECT_EQ(frame, text({0x59, 0x59, 0xFF, 0xFF}));
 }
 
 TEST(scenario, a_file_that_is_missing_or_not_json_is_refused_with_its_name) {
