@@ -27,16 +27,4 @@ std::optional<display_unit> unit_of_code(int64_t code) {
     }
 }
 
-const char* unit_symbol(display_unit unit) {
-    switch (unit) {
-        case display_unit::centimetres:
-            return "cm";
-        case display_unit::inches:
-            return "in";
-        case display_unit::millimetres:
-            break;
-    }
-    return "mm";
-}
-
 }  // namespace halvenmark

@@ -10,7 +10,5 @@ namespace halvenmark {
 // How the journal stores a display unit: 0 millimetres, 1 centimetres, 2 inches.
 int64_t unit_code(display_unit unit);
 std::optional<display_unit> unit_of_code(int64_t code);
-// The unit's short name in the readings' JSON: "mm", "cm", "in".
-const char* unit_symbol(display_unit unit);
 
 }  // namespace halvenmark
