@@ -14,7 +14,10 @@ void sensor_log::connected(const session_start& start) {
 }
 
 void sensor_log::lost(std::string_view why, double retry_after) {
-    out_.log(serial_ + " lost (" + std::string(why) + "); trying again in " + number_text(retry_after) + " s");
+    const number_value seconds = retry_after == static_cast<double>(static_cast<int64_t>(retry_after))
+                                     ? number_value{static_cast<int64_t>(retry_after)}
+                                     : number_value{retry_after};
+    out_.log(serial_ + " lost (" + std::string(why) + "); trying again in " + number_text(seconds) + " s");
     lost_ = true;
 }
 

@@ -81,8 +81,8 @@ void mqtt_publisher::run() {
     while (!given_up_) {
         // After a lost connection it reconnects at once, to tell the sensor's status again.
         wake_.wait(lock, [this] { return ending_ || lost_ || !buffer_.empty() || (ever_connected_ && !connected_); });
-        // At the end nothing is sent over a connection that is not there.
-        if (ending_ && (!connected_ || buffer_.empty())) break;
+        // At the end a broker that is away is not waited for.
+        if (ending_ && (buffer_.empty() || (!connected_ && outage_told_))) break;
         if (!connected_) {
             if (!connect(lock)) break;
             continue;
