@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "tls_check.h"
+
 namespace halvenmark {
 
 namespace {
@@ -72,6 +74,12 @@ mqtt_connection::attempt mqtt_connection::connect(const std::string& will_topic)
             });
         if (!settings_.ca_file.empty()) tls.trust_store(settings_.ca_file);
         options.ssl(tls.finalize());
+    }
+    if (settings_.broker.tls) {
+        const tls_check check = check_broker_certificate(settings_.broker, settings_.ca_file, connect_timeout);
+        if (check.result == tls_check::verdict::untrusted)
+            return {outcome::refused, "its certificate did not verify (" + check.reason + ")"};
+        if (check.result == tls_check::verdict::unreachable) return {outcome::failed, check.reason};
     }
     {
         std::lock_guard lock(tls_error_mutex_);
