@@ -48,7 +48,8 @@ uint64_t read_size(const std::string& name, const std::string& text) {
 // A whole number of at least 1.
 size_t read_count(const std::string& name, const std::string& text) {
     const entry_read<int64_t> number = read_whole_number(text);
-    if (!number || *number < 1) throw command_line_error(name + " needs a whole number above 0, not '" + text + "'");
+    if (!number || *number < 1)
+        throw command_line_error(name + " needs a whole number above 0, not '" + text + "'");
     return static_cast<size_t>(*number);
 }
 
@@ -142,7 +143,9 @@ const std::vector<option_row>& option_table() {
         {"--mqtt-buffer", "COUNT",
          "readings kept for the broker while it is away (default 100000); past that the oldest are dropped "
          "and counted",
-         [](program_options& o, const std::string& v) { o.mqtt.buffer_capacity = read_count("--mqtt-buffer", v); }},
+         [](program_options& o, const std::string& v) {
+             o.mqtt.buffer_capacity = read_count("--mqtt-buffer", v);
+         }},
         {"--mqtt-credentials", "FILE",
          "the broker's user name and password, as lines username=NAME and password=SECRET in FILE, which "
          "only its owner may read (chmod 600)",
@@ -155,16 +158,17 @@ const std::vector<option_row>& option_table() {
 
 // The options that only make sense together, checked once all are read.
 void check_combinations(program_options& options) {
-    const bool headless_options = !options.headless_mode.serial.empty() || options.headless_mode.unit ||
-                                  options.headless_mode.tank;
+    const bool headless_options =
+        !options.headless_mode.serial.empty() || options.headless_mode.unit || options.headless_mode.tank;
     if (options.headless) {
-        if (options.headless_mode.serial.empty()) throw command_line_error("--headless needs --sensor SERIAL");
+        if (options.headless_mode.serial.empty())
+            throw command_line_error("--headless needs --sensor SERIAL");
         if (!options.command.empty()) throw command_line_error("--headless runs no command");
         if (options.output_file == "jsonl") {
             options.headless_mode.form = reading_form::jsonl;
         } else if (!options.output_file.empty() && options.output_file != "text") {
-            throw command_line_error("with --headless, --output is text or jsonl, not '" + options.output_file +
-                                     "'");
+            throw command_line_error("with --headless, --output is text or jsonl, not '" +
+                                     options.output_file + "'");
         }
         options.output_file.clear();
     } else if (headless_options) {
@@ -174,7 +178,8 @@ void check_combinations(program_options& options) {
     const bool mqtt_options = options.mqtt.topic_prefix != defaults.topic_prefix ||
                               options.mqtt.buffer_capacity != defaults.buffer_capacity ||
                               !options.mqtt.credentials_file.empty() || !options.mqtt.ca_file.empty();
-    if (!options.mqtt.broker && mqtt_options) throw command_line_error("the --mqtt-... options need --mqtt URL");
+    if (!options.mqtt.broker && mqtt_options)
+        throw command_line_error("the --mqtt-... options need --mqtt URL");
     if (options.mqtt.broker && !options.command.empty()) throw command_line_error("--mqtt runs no command");
 }
 

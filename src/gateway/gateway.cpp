@@ -22,8 +22,8 @@ int gateway::run(ftdi_driver& driver, std::vector<recording_sink*> sinks, signal
     to_front_.set_waker([this] { wake_.signal(); });
     front_.start();
     std::thread director_thread([&] {
-        directorClass director(director_context{to_front_, to_director_, driver, time_, ask_, default_nickname_file,
-                                                std::move(sinks), false});
+        directorClass director(director_context{to_front_, to_director_, driver, time_, ask_,
+                                                default_nickname_file, std::move(sinks), false});
         director.run();
     });
     int signal_number = 0;

@@ -46,8 +46,12 @@ bool headless_dialogs::ask_yes_no(const std::string& title, const std::string& t
     return !closing_.signalled();
 }
 
-std::optional<std::string> headless_dialogs::ask_save_file_name(const save_file_request&) { return std::nullopt; }
+std::optional<std::string> headless_dialogs::ask_save_file_name(const save_file_request&) {
+    return std::nullopt;
+}
 
-std::optional<int64_t> headless_dialogs::ask_integer(const std::string&, const std::string&) { return std::nullopt; }
+std::optional<int64_t> headless_dialogs::ask_integer(const std::string&, const std::string&) {
+    return std::nullopt;
+}
 
 }  // namespace halvenmark

@@ -1,5 +1,7 @@
 #include "headless_front_end.h"
 
+#include <algorithm>
+
 #include "search_rows.h"
 
 namespace halvenmark {
@@ -11,8 +13,8 @@ constexpr double list_request_interval = 1;
 
 }  // namespace
 
-headless_front_end::headless_front_end(headless_settings settings, message_queue& to_director, line_output& out,
-                                       clock& time, uint64_t readings_kept)
+headless_front_end::headless_front_end(headless_settings settings, message_queue& to_director,
+                                       line_output& out, clock& time, uint64_t readings_kept)
     : settings_(std::move(settings)),
       to_director_(to_director),
       out_(out),
@@ -48,11 +50,11 @@ void headless_front_end::take(const queue_message& message) {
 
 std::optional<double> headless_front_end::next_duty() const {
     if (!awaiting_choice_) return std::nullopt;
-    return next_list_request_;
+    return std::max(next_list_request_, next_choice_);
 }
 
 void headless_front_end::tick() {
-    if (!awaiting_choice_ || time_.now() < next_list_request_) return;
+    if (!awaiting_choice_ || time_.now() < *next_duty()) return;
     post(queue_message("request_list_of_quillaros"));
     next_list_request_ = time_.now() + list_request_interval;
 }
@@ -60,10 +62,12 @@ void headless_front_end::tick() {
 void headless_front_end::choose_from(const std::vector<device_record>& devices) {
     for (const device_record& device : devices) {
         if (device.sn != settings_.serial) continue;
+        if (time_.now() < next_choice_) return;
         // The row as the search screen sends it; the director takes its position from it.
         post(queue_message("sensor_selection_result").with("data", search_rows::row_text(device)));
         chosen_connection_ = std::to_string(device.ID) + " - " + device.desc + " - " + device.sn;
         awaiting_choice_ = false;
+        next_choice_ = time_.now() + choice_pause;
         return;
     }
     if (!told_waiting_) out_.log("waiting for sensor " + settings_.serial + " to be attached");

@@ -17,7 +17,8 @@ namespace halvenmark {
 // chooses the sensor with the configured serial number whenever the director asks for one
 // (asking for a fresh list every second while that sensor is not attached), gives back a
 // sensor that is not the one asked for, sets the unit and the tank once at the start, and at
-// each connection clears the history and switches the envelope off as the window does. The
+// each connection clears the history and switches the envelope off as the window does. A
+// choice that did not lead to a connection is made again `choice_pause` seconds later. The
 // window's history is kept only for its exports, which nobody makes here, so it is cleared
 // again every `readings_kept` readings instead of growing for as long as the program runs.
 class headless_front_end {
@@ -32,6 +33,8 @@ public:
     // When `tick` wants to run next; none while nothing is periodic.
     std::optional<double> next_duty() const;
     void tick();
+
+    static constexpr double choice_pause = 3;
 
 private:
     void choose_from(const std::vector<device_record>& devices);
@@ -48,6 +51,9 @@ private:
     bool awaiting_choice_ = false;  // the director waits for a sensor to be chosen
     bool told_waiting_ = false;
     double next_list_request_ = 0;
+    // A sensor that is listed but cannot be opened (another program holds it, no permission)
+    // is chosen again only after a pause, not as fast as the director can fail.
+    double next_choice_ = 0;
     std::string chosen_connection_;  // the connection name the chosen row stands for
     bool commandable_ = false;
     bool lidar_ = false;

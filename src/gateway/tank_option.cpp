@@ -13,8 +13,8 @@ constexpr double highest_sensor = fallback_sensor_height;
 double read_length(std::string_view key, std::string_view value) {
     const entry_read<double> number = read_number(std::string(value));
     if (!number || !(*number > 0))
-        throw tank_option_error("--tank " + std::string(key) + " needs a length in millimetres above 0, not '" +
-                                std::string(value) + "'");
+        throw tank_option_error("--tank " + std::string(key) +
+                                " needs a length in millimetres above 0, not '" + std::string(value) + "'");
     return *number;
 }
 
@@ -27,8 +27,8 @@ tank_option parse_tank_option(std::string_view text) {
     if (shape == "rectangular") {
         tank.rectangular = true;
     } else if (shape != "cylinder") {
-        throw tank_option_error("--tank starts with the shape, cylinder or rectangular, not '" + std::string(shape) +
-                                "'");
+        throw tank_option_error("--tank starts with the shape, cylinder or rectangular, not '" +
+                                std::string(shape) + "'");
     }
     std::string_view rest = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
     while (!rest.empty()) {
@@ -54,8 +54,7 @@ tank_option parse_tank_option(std::string_view text) {
                                     std::string(key) + "'");
         }
     }
-    if (tank.height > highest_sensor)
-        throw tank_option_error("--tank height is at most 16500 millimetres");
+    if (tank.height > highest_sensor) throw tank_option_error("--tank height is at most 16500 millimetres");
     if (tank.max_fill_height > tank.height)
         throw tank_option_error("--tank max-fill is above the sensor's height");
     return tank;

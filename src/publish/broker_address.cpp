@@ -39,21 +39,26 @@ broker_address parse_broker_address(std::string_view url) {
         address.port = 8883;
         rest = url.substr(8);
     } else {
-        throw broker_address_error("'" + std::string(url) + "' is no broker address: mqtt://host:port or mqtts://host:port");
+        throw broker_address_error("'" + std::string(url) +
+                                   "' is no broker address: mqtt://host:port or mqtts://host:port");
     }
     if (rest.find('@') != std::string_view::npos)
-        throw broker_address_error("no user name or password in the broker address: give them in a file with --mqtt-credentials");
+        throw broker_address_error(
+            "no user name or password in the broker address: give them in a file with --mqtt-credentials");
     if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
     if (rest.find_first_of("/?#") != std::string_view::npos)
-        throw broker_address_error("the broker address '" + std::string(url) + "' has a path; only mqtt[s]://host:port");
+        throw broker_address_error("the broker address '" + std::string(url) +
+                                   "' has a path; only mqtt[s]://host:port");
 
     if (rest.starts_with("[")) {
         const size_t close = rest.find(']');
-        if (close == std::string_view::npos) throw broker_address_error("unclosed '[' in '" + std::string(url) + "'");
+        if (close == std::string_view::npos)
+            throw broker_address_error("unclosed '[' in '" + std::string(url) + "'");
         address.host = std::string(rest.substr(1, close - 1));
         const std::string_view after = rest.substr(close + 1);
         if (!after.empty()) {
-            if (after.front() != ':') throw broker_address_error("'" + std::string(url) + "' is no broker address");
+            if (after.front() != ':')
+                throw broker_address_error("'" + std::string(url) + "' is no broker address");
             address.port = read_port(after.substr(1), url);
         }
     } else {

@@ -19,7 +19,8 @@ void message_buffer::push(outgoing_message message) {
 
 void message_buffer::drop_oldest_reading() {
     // One already handed out may still arrive; one that is not cannot.
-    auto victim = std::find_if(entries_.begin() + static_cast<std::ptrdiff_t>(sent_), entries_.end(), is_reading);
+    auto victim =
+        std::find_if(entries_.begin() + static_cast<std::ptrdiff_t>(sent_), entries_.end(), is_reading);
     if (victim == entries_.end()) victim = std::find_if(entries_.begin(), entries_.end(), is_reading);
     if (victim == entries_.end()) return;
     ++dropped_[victim->message.serial];

@@ -20,7 +20,8 @@ bool credentials_refused(int code) { return code == 4 || code == 5; }
 
 // A TLS failure that is the broker's certificate itself, not a broker that is away.
 bool certificate_refused(const std::string& tls_error) {
-    return tls_error.find("certificate") != std::string::npos || tls_error.find("verify") != std::string::npos;
+    return tls_error.find("certificate") != std::string::npos ||
+           tls_error.find("verify") != std::string::npos;
 }
 
 void* as_context(uint64_t id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
@@ -32,7 +33,9 @@ class mqtt_connection::listener final : public mqtt::callback, public mqtt::iact
 public:
     explicit listener(events& handlers) : handlers_(handlers) {}
 
-    void connection_lost(const std::string& cause) override { handlers_.lost(cause.empty() ? "connection lost" : cause); }
+    void connection_lost(const std::string& cause) override {
+        handlers_.lost(cause.empty() ? "connection lost" : cause);
+    }
     void on_success(const mqtt::token& token) override {
         const auto id = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(token.get_user_context()));
         if (id != 0) handlers_.delivered(id);
@@ -43,7 +46,8 @@ private:
     events& handlers_;
 };
 
-mqtt_connection::mqtt_connection(const publish_settings& settings, const std::string& client_id, events handlers)
+mqtt_connection::mqtt_connection(const publish_settings& settings, const std::string& client_id,
+                                 events handlers)
     : settings_(settings), handlers_(std::move(handlers)), listener_(std::make_unique<listener>(handlers_)) {
     client_ = std::make_unique<mqtt::async_client>(settings_.broker.server_uri(), client_id,
                                                    static_cast<mqtt::iclient_persistence*>(nullptr));
@@ -60,7 +64,8 @@ mqtt_connection::attempt mqtt_connection::connect(const std::string& will_topic)
                        .clean_session(true)
                        .keep_alive_interval(keep_alive)
                        .connect_timeout(connect_timeout)
-                       .max_inflight(in_flight_limit)
+                       // Room for the status and count sent beside the buffer's messages.
+                       .max_inflight(in_flight_limit + 8)
                        .automatic_reconnect(false)
                        .will(mqtt::message(will_topic, std::string("offline"), 1, true));
     if (settings_.credentials)
@@ -76,7 +81,8 @@ mqtt_connection::attempt mqtt_connection::connect(const std::string& will_topic)
         options.ssl(tls.finalize());
     }
     if (settings_.broker.tls) {
-        const tls_check check = check_broker_certificate(settings_.broker, settings_.ca_file, connect_timeout);
+        const tls_check check =
+            check_broker_certificate(settings_.broker, settings_.ca_file, connect_timeout);
         if (check.result == tls_check::verdict::untrusted)
             return {outcome::refused, "its certificate did not verify (" + check.reason + ")"};
         if (check.result == tls_check::verdict::unreachable) return {outcome::failed, check.reason};
@@ -87,7 +93,8 @@ mqtt_connection::attempt mqtt_connection::connect(const std::string& will_topic)
     }
     try {
         mqtt::token_ptr token = client_->connect(options.finalize());
-        if (!token->wait_for(connect_timeout + std::chrono::seconds(2))) return {outcome::failed, "no answer"};
+        if (!token->wait_for(connect_timeout + std::chrono::seconds(2)))
+            return {outcome::failed, "no answer"};
         return {outcome::connected, {}};
     } catch (const mqtt::exception& error) {
         std::string tls_error;
@@ -100,10 +107,13 @@ mqtt_connection::attempt mqtt_connection::connect(const std::string& will_topic)
         if (settings_.broker.tls && certificate_refused(tls_error))
             return {outcome::refused, "its certificate did not verify (" + tls_error + ")"};
         return {outcome::failed, error.get_message().empty() ? error.what() : error.get_message()};
+    } catch (const std::exception& error) {
+        return {outcome::failed, error.what()};
     }
 }
 
-void mqtt_connection::publish(const std::string& topic, const std::string& payload, bool retained, uint64_t id) {
+void mqtt_connection::publish(const std::string& topic, const std::string& payload, bool retained,
+                              uint64_t id) {
     try {
         auto message = mqtt::make_message(topic, payload, 1, retained);
         client_->publish(message, as_context(id), *listener_);

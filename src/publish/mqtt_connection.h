@@ -20,7 +20,7 @@ namespace halvenmark {
 class mqtt_connection {
 public:
     struct events {
-        std::function<void(uint64_t id)> delivered;  // on the library's thread
+        std::function<void(uint64_t id)> delivered;   // on the library's thread
         std::function<void(std::string cause)> lost;  // on the library's thread
     };
     enum class outcome {

@@ -44,8 +44,9 @@ std::string read_private_file(const std::string& path) {
     if (::fstat(file.get(), &status) != 0) throw credentials_error(path + ": " + std::strerror(errno));
     if (!S_ISREG(status.st_mode)) throw credentials_error(path + " is not a regular file");
     if ((status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0)
-        throw credentials_error(path + " may be read or written by others (mode " + mode_text(status.st_mode) +
-                                "): refused; make it private with chmod 600 " + path);
+        throw credentials_error(path + " may be read or written by others (mode " +
+                                mode_text(status.st_mode) + "): refused; make it private with chmod 600 " +
+                                path);
     if (status.st_size > largest_file) throw credentials_error(path + " is too large for a credentials file");
     std::string content(static_cast<size_t>(status.st_size), '\0');
     size_t done = 0;
@@ -75,7 +76,8 @@ mqtt_credentials read_credentials_file(const std::string& path) {
         if (line.empty() || line.front() == '#') continue;
         const std::string where = path + " line " + std::to_string(number);
         const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) throw credentials_error(where + ": expected username=... or password=...");
+        if (equals == std::string_view::npos)
+            throw credentials_error(where + ": expected username=... or password=...");
         const std::string_view key = line.substr(0, equals);
         const std::string_view value = line.substr(equals + 1);
         bool* seen = nullptr;

@@ -80,7 +80,9 @@ void mqtt_publisher::run() {
     std::unique_lock lock(mutex_);
     while (!given_up_) {
         // After a lost connection it reconnects at once, to tell the sensor's status again.
-        wake_.wait(lock, [this] { return ending_ || lost_ || !buffer_.empty() || (ever_connected_ && !connected_); });
+        wake_.wait(lock, [this] {
+            return ending_ || lost_ || !buffer_.empty() || (ever_connected_ && !connected_);
+        });
         // At the end a broker that is away is not waited for.
         if (ending_ && (buffer_.empty() || (!connected_ && outage_told_))) break;
         if (!connected_) {
@@ -126,23 +128,22 @@ bool mqtt_publisher::connect(std::unique_lock<std::mutex>& lock) {
     const std::string serial = buffer_.next() != nullptr ? buffer_.next()->serial : connected_serial_;
     lock.unlock();
     if (!connection_) {
-        mqtt_connection::events handlers{
-            [this](uint64_t id) {
-                {
-                    std::lock_guard hold(mutex_);
-                    buffer_.acknowledge(id);
-                }
-                wake_.notify_one();
-            },
-            [this](std::string cause) {
-                {
-                    std::lock_guard hold(mutex_);
-                    if (!connected_ || lost_) return;
-                    lost_ = true;
-                    lost_cause_ = std::move(cause);
-                }
-                wake_.notify_one();
-            }};
+        mqtt_connection::events handlers{[this](uint64_t id) {
+                                             {
+                                                 std::lock_guard hold(mutex_);
+                                                 buffer_.acknowledge(id);
+                                             }
+                                             wake_.notify_one();
+                                         },
+                                         [this](std::string cause) {
+                                             {
+                                                 std::lock_guard hold(mutex_);
+                                                 if (!connected_ || lost_) return;
+                                                 lost_ = true;
+                                                 lost_cause_ = std::move(cause);
+                                             }
+                                             wake_.notify_one();
+                                         }};
         connection_ = std::make_unique<mqtt_connection>(
             settings_, "halvenmark-" + serial + "-" + std::to_string(::getpid()), std::move(handlers));
     }

@@ -45,7 +45,8 @@ int connect_to(const broker_address& broker, std::chrono::seconds timeout, std::
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const int looked_up = ::getaddrinfo(broker.host.c_str(), std::to_string(broker.port).c_str(), &hints, &found);
+    const int looked_up =
+        ::getaddrinfo(broker.host.c_str(), std::to_string(broker.port).c_str(), &hints, &found);
     if (looked_up != 0) {
         reason = std::string("cannot find ") + broker.host + ": " + ::gai_strerror(looked_up);
         return -1;
@@ -67,7 +68,8 @@ int connect_to(const broker_address& broker, std::chrono::seconds timeout, std::
 
 bool is_ip_address(const std::string& host) {
     unsigned char buffer[sizeof(in6_addr)];
-    return ::inet_pton(AF_INET, host.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+    return ::inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
+           ::inet_pton(AF_INET6, host.c_str(), buffer) == 1;
 }
 
 std::string openssl_error() {
@@ -84,8 +86,9 @@ tls_check check_broker_certificate(const broker_address& broker, const std::stri
                                    std::chrono::seconds timeout) {
     std::unique_ptr<SSL_CTX, ssl_context_free> context(SSL_CTX_new(TLS_client_method()));
     if (!context) return {verdict::unreachable, openssl_error()};
-    const bool store_loaded = ca_file.empty() ? SSL_CTX_set_default_verify_paths(context.get()) == 1
-                                              : SSL_CTX_load_verify_locations(context.get(), ca_file.c_str(), nullptr) == 1;
+    const bool store_loaded =
+        ca_file.empty() ? SSL_CTX_set_default_verify_paths(context.get()) == 1
+                        : SSL_CTX_load_verify_locations(context.get(), ca_file.c_str(), nullptr) == 1;
     if (!store_loaded) return {verdict::untrusted, "cannot load the CA certificates: " + openssl_error()};
     // The check is made here, by hand, so that its reason can be told.
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
@@ -107,7 +110,8 @@ tls_check check_broker_certificate(const broker_address& broker, const std::stri
     if (SSL_connect(ssl.get()) != 1) return {verdict::unreachable, openssl_error()};
     const long verified = SSL_get_verify_result(ssl.get());
     SSL_shutdown(ssl.get());
-    if (SSL_get0_peer_certificate(ssl.get()) == nullptr) return {verdict::untrusted, "it shows no certificate"};
+    if (SSL_get0_peer_certificate(ssl.get()) == nullptr)
+        return {verdict::untrusted, "it shows no certificate"};
     if (verified != X509_V_OK) return {verdict::untrusted, X509_verify_cert_error_string(verified)};
     return {verdict::trusted, {}};
 }

@@ -78,9 +78,9 @@ TEST(command_line, headless_mode_on_one_sensor_with_its_unit_tank_and_form_of_li
     EXPECT_EQ(plain.headless_mode.form, reading_form::text);
     EXPECT_FALSE(plain.headless_mode.unit || plain.headless_mode.tank);
 
-    const program_options options = parse_command_line({"--headless", "--sensor=KD161A01", "--output", "jsonl",
-                                                        "--unit", "in", "--tank", "rectangular,length=800",
-                                                        "--data-folder"});
+    const program_options options =
+        parse_command_line({"--headless", "--sensor=KD161A01", "--output", "jsonl", "--unit", "in", "--tank",
+                            "rectangular,length=800", "--data-folder"});
     EXPECT_EQ(options.headless_mode.form, reading_form::jsonl);
     EXPECT_EQ(options.output_file, "");
     EXPECT_EQ(options.headless_mode.unit, display_unit::inches);
@@ -91,16 +91,17 @@ TEST(command_line, headless_mode_on_one_sensor_with_its_unit_tank_and_form_of_li
 
 TEST(command_line, publishing_to_a_broker_in_either_front_end) {
     EXPECT_FALSE(parse_command_line({}).mqtt.broker);
-    const program_options options =
-        parse_command_line({"--mqtt", "mqtts://broker.example", "--mqtt-prefix", "site/north", "--mqtt-buffer",
-                            "10", "--mqtt-credentials", "/etc/halvenmark/mqtt", "--mqtt-ca", "/etc/site-ca.pem"});
+    const program_options options = parse_command_line(
+        {"--mqtt", "mqtts://broker.example", "--mqtt-prefix", "site/north", "--mqtt-buffer", "10",
+         "--mqtt-credentials", "/etc/halvenmark/mqtt", "--mqtt-ca", "/etc/site-ca.pem"});
     ASSERT_TRUE(options.mqtt.broker);
     EXPECT_EQ(options.mqtt.broker->server_uri(), "ssl://broker.example:8883");
     EXPECT_EQ(options.mqtt.topic_prefix, "site/north");
     EXPECT_EQ(options.mqtt.buffer_capacity, 10u);
     EXPECT_EQ(options.mqtt.credentials_file, "/etc/halvenmark/mqtt");
     EXPECT_EQ(options.mqtt.ca_file, "/etc/site-ca.pem");
-    const program_options defaults = parse_command_line({"--headless", "--sensor", "S", "--mqtt", "mqtt://b"});
+    const program_options defaults =
+        parse_command_line({"--headless", "--sensor", "S", "--mqtt", "mqtt://b"});
     EXPECT_EQ(defaults.mqtt.topic_prefix, "halvenmark");
     EXPECT_EQ(defaults.mqtt.buffer_capacity, 100000u);
 }
@@ -139,10 +140,10 @@ TEST(command_line, options_that_do_not_add_up_are_refused_with_the_reason) {
 
 TEST(command_line, help_lists_every_option_and_version_names_the_program) {
     const std::string help = help_text();
-    for (const char* option : {"--help", "--version", "--simulate", "--driver", "--data-folder",
-                               "--journal-max-size", "--journal-max-age", "--output", "--format", "--headless",
-                               "--sensor", "--unit", "--tank", "--mqtt", "--mqtt-prefix", "--mqtt-buffer",
-                               "--mqtt-credentials", "--mqtt-ca"})
+    for (const char* option :
+         {"--help", "--version", "--simulate", "--driver", "--data-folder", "--journal-max-size",
+          "--journal-max-age", "--output", "--format", "--headless", "--sensor", "--unit", "--tank", "--mqtt",
+          "--mqtt-prefix", "--mqtt-buffer", "--mqtt-credentials", "--mqtt-ca"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(version_text().rfind("halvenmark 1.", 0), 0u) << version_text();
 }

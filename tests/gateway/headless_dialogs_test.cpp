@@ -33,14 +33,16 @@ TEST_F(dialogs_without_a_window, the_retry_after_a_lost_sensor_is_answered_yes_a
 }
 
 TEST_F(dialogs_without_a_window, error_boxes_become_log_lines_and_nothing_else_is_agreed_to) {
-    ask_.error_box("ERROR", "Unable to find any sensors connected to the computer.\nIs there a sensor plugged in?\n");
+    ask_.error_box("ERROR",
+                   "Unable to find any sensors connected to the computer.\nIs there a sensor plugged in?\n");
     EXPECT_FALSE(ask_.ask_yes_no("Warning", "Switch the lidar to I2C?\n"));
     EXPECT_FALSE(ask_.ask_save_file_name(save_file_request{"45322-5_range_history.csv", ".csv", {}}));
     EXPECT_FALSE(ask_.ask_integer("Configure Max Range", "Enter the maximum range"));
-    EXPECT_EQ(printed_.str(),
-              "2024-01-31T12:00:00.000Z ERROR: Unable to find any sensors connected to the computer. / Is there a "
-              "sensor plugged in?\n"
-              "2024-01-31T12:00:00.000Z Warning: Switch the lidar to I2C? - answered no\n");
+    EXPECT_EQ(
+        printed_.str(),
+        "2024-01-31T12:00:00.000Z ERROR: Unable to find any sensors connected to the computer. / Is there a "
+        "sensor plugged in?\n"
+        "2024-01-31T12:00:00.000Z Warning: Switch the lidar to I2C? - answered no\n");
     EXPECT_EQ(time_.now(), noon);
 }
 

@@ -30,9 +30,15 @@ class headless_on_the_bus : public ::testing::Test {
 protected:
     void start(const std::string& serial) {
         front_ = std::make_unique<headless_front_end>(headless_settings{serial}, to_director_, out_, time_);
-        director_ = std::make_unique<directorClass>(director_context{to_front_, to_director_, bus_, time_, ask_,
-                                                                     (folder_ / "sensor_memory.json").string(),
-                                                                     {&printer_}, false});
+        director_ =
+            std::make_unique<directorClass>(director_context{to_front_,
+                                                             to_director_,
+                                                             bus_,
+                                                             time_,
+                                                             ask_,
+                                                             (folder_ / "sensor_memory.json").string(),
+                                                             {&printer_},
+                                                             false});
         front_->start();
     }
     void cycle() {
@@ -50,11 +56,15 @@ protected:
         return true;
     }
     bool connected_to(const std::string& serial) const {
-        return director_->sensor_link && director_->sensor_link->connected && director_->sensor_link->sn == serial;
+        return director_->sensor_link && director_->sensor_link->connected &&
+               director_->sensor_link->sn == serial;
     }
-    size_t readings_printed(const std::string& serial) { return count_of(printed_.str(), "Z " + serial + " "); }
+    size_t readings_printed(const std::string& serial) {
+        return count_of(printed_.str(), "Z " + serial + " ");
+    }
 
-    std::filesystem::path folder_ = fresh_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path folder_ =
+        fresh_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     virtual_clock time_{noon};
     sim::device_bus bus_{time_};
     std::ostringstream printed_;
@@ -74,7 +84,8 @@ TEST_F(headless_on_the_bus, chooses_the_sensor_with_its_serial_number_among_seve
     start("KD161B02");
     ASSERT_TRUE(run_until([&] { return readings_printed("KD161B02") >= 5; })) << printed_.str();
     EXPECT_TRUE(connected_to("KD161B02"));
-    EXPECT_EQ(count_of(printed_.str(), "KD161B02 connected: 1 - KD0161 Quillaro - KD161B02"), 1u) << printed_.str();
+    EXPECT_EQ(count_of(printed_.str(), "KD161B02 connected: 1 - KD0161 Quillaro - KD161B02"), 1u)
+        << printed_.str();
     EXPECT_EQ(count_of(printed_.str(), "waiting"), 0u);
 }
 
@@ -121,8 +132,9 @@ protected:
     void connect(headless_front_end& front, const std::string& serial) {
         front.take(queue_message("prompt_for_sensor_selection")
                        .with("data", std::vector<device_record>{device(0, "OTHER"), device(1, serial)}));
-        front.take(queue_message("set_title_bar")
-                       .with("data", std::string("Velmoran Halvenmark V1.2.1 - 1 - KD0161 Quillaro - ") + serial));
+        front.take(
+            queue_message("set_title_bar")
+                .with("data", std::string("Velmoran Halvenmark V1.2.1 - 1 - KD0161 Quillaro - ") + serial));
     }
 
     virtual_clock time_{noon};
@@ -132,9 +144,10 @@ protected:
 };
 
 TEST_F(headless_front_end_alone, posts_the_unit_and_the_tank_and_at_each_connection_what_the_window_posts) {
-    headless_front_end front(headless_settings{"S1", reading_form::text, display_unit::centimetres,
-                                               tank_option{.rectangular = true, .height = 2000, .max_fill_height = 1800}},
-                             to_director_, out_, time_);
+    headless_front_end front(
+        headless_settings{"S1", reading_form::text, display_unit::centimetres,
+                          tank_option{.rectangular = true, .height = 2000, .max_fill_height = 1800}},
+        to_director_, out_, time_);
     front.start();
     auto messages = posted();
     ASSERT_EQ(kinds(messages), (std::vector<std::string>{"change unit to cm", "tank_parameters_update"}));
@@ -148,7 +161,8 @@ TEST_F(headless_front_end_alone, posts_the_unit_and_the_tank_and_at_each_connect
     front.take(queue_message("not_lidar"));
     connect(front, "S1");
     messages = posted();
-    ASSERT_EQ(kinds(messages), (std::vector<std::string>{"sensor_selection_result", "clear_history", "disable_ae"}));
+    ASSERT_EQ(kinds(messages),
+              (std::vector<std::string>{"sensor_selection_result", "clear_history", "disable_ae"}));
     EXPECT_EQ(messages[0].get<std::string>("data"), search_rows::row_text(device(1, "S1")));
 
     // Tank mode goes off for the lidar, as the window's does.
@@ -160,7 +174,8 @@ TEST_F(headless_front_end_alone, posts_the_unit_and_the_tank_and_at_each_connect
 
 TEST_F(headless_front_end_alone, asks_for_the_list_every_second_while_its_sensor_is_missing) {
     headless_front_end front(headless_settings{"S1"}, to_director_, out_, time_);
-    front.take(queue_message("prompt_for_sensor_selection").with("data", std::vector<device_record>{device(0, "S2")}));
+    front.take(queue_message("prompt_for_sensor_selection")
+                   .with("data", std::vector<device_record>{device(0, "S2")}));
     EXPECT_TRUE(posted().empty());
     ASSERT_TRUE(front.next_duty());
     EXPECT_EQ(*front.next_duty(), noon + 1);
@@ -168,7 +183,8 @@ TEST_F(headless_front_end_alone, asks_for_the_list_every_second_while_its_sensor
     front.tick();
     EXPECT_EQ(kinds(posted()), (std::vector<std::string>{"request_list_of_quillaros"}));
     // A list that holds it is answered once; nothing is periodic after that.
-    const auto listed = queue_message("list_of_quillaros").with("data", std::vector<device_record>{device(0, "S2"), device(1, "S1")});
+    const auto listed = queue_message("list_of_quillaros")
+                            .with("data", std::vector<device_record>{device(0, "S2"), device(1, "S1")});
     front.take(listed);
     front.take(listed);
     EXPECT_EQ(kinds(posted()), (std::vector<std::string>{"sensor_selection_result"}));
@@ -176,9 +192,28 @@ TEST_F(headless_front_end_alone, asks_for_the_list_every_second_while_its_sensor
     EXPECT_EQ(count_of(printed_.str(), "waiting for sensor S1"), 1u);
 }
 
+TEST_F(headless_front_end_alone, a_sensor_that_cannot_be_opened_is_chosen_again_only_after_a_pause) {
+    headless_front_end front(headless_settings{"S1"}, to_director_, out_, time_);
+    const auto prompt = queue_message("prompt_for_sensor_selection")
+                            .with("data", std::vector<device_record>{device(0, "S1")});
+    front.take(prompt);
+    EXPECT_EQ(kinds(posted()), (std::vector<std::string>{"sensor_selection_result"}));
+    // Opening it failed: the director asks again at once.
+    front.take(prompt);
+    EXPECT_TRUE(posted().empty());
+    ASSERT_TRUE(front.next_duty());
+    EXPECT_EQ(*front.next_duty(), noon + headless_front_end::choice_pause);
+    time_.advance(headless_front_end::choice_pause);
+    front.tick();
+    EXPECT_EQ(kinds(posted()), (std::vector<std::string>{"request_list_of_quillaros"}));
+    front.take(queue_message("list_of_quillaros").with("data", std::vector<device_record>{device(0, "S1")}));
+    EXPECT_EQ(kinds(posted()), (std::vector<std::string>{"sensor_selection_result"}));
+}
+
 TEST_F(headless_front_end_alone, a_sensor_other_than_the_one_chosen_is_let_go) {
     headless_front_end front(headless_settings{"S1"}, to_director_, out_, time_);
-    front.take(queue_message("prompt_for_sensor_selection").with("data", std::vector<device_record>{device(1, "S1")}));
+    front.take(queue_message("prompt_for_sensor_selection")
+                   .with("data", std::vector<device_record>{device(1, "S1")}));
     posted();
     // The director's list changed between the one the choice was made from and its own.
     front.take(queue_message("set_title_bar")

@@ -19,8 +19,9 @@ INSTANTIATE_TEST_SUITE_P(driver, headless_program, ::testing::Values("d2xx", "se
 TEST_P(headless_program, unplugged_and_plugged_in_again_it_reconnects_by_itself_and_sigterm_ends_it_cleanly) {
     program_run run(std::string("replug_") + GetParam());
     // Unplugged after 2 s, back 2 s later: before the link's retry 3 s after the loss.
-    run.start({"--headless", "--sensor", "KD161H01", "--simulate", "--driver", GetParam()},
-              tank_scenario("KD161H01", R"({"at_s": 2, "unplug": "KD161H01"}, {"at_s": 4, "plug": "KD161H01"})"));
+    run.start(
+        {"--headless", "--sensor", "KD161H01", "--simulate", "--driver", GetParam()},
+        tank_scenario("KD161H01", R"({"at_s": 2, "unplug": "KD161H01"}, {"at_s": 4, "plug": "KD161H01"})"));
     ASSERT_TRUE(run.wait_for_output("KD161H01 connected: ")) << run.output();
     ASSERT_TRUE(run.wait_for_output("KD161H01 lost (")) << run.output();
     ASSERT_TRUE(run.wait_for_output("KD161H01 back")) << run.output();

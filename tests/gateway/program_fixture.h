@@ -37,7 +37,8 @@ struct journalled_reading {
 class program_run {
 public:
     explicit program_run(const std::string& name)
-        : folder_(fs::path(::testing::TempDir()) / ("halvenmark_" + name + "_" + std::to_string(::getpid()))) {
+        : folder_(fs::path(::testing::TempDir()) /
+                  ("halvenmark_" + name + "_" + std::to_string(::getpid()))) {
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "Data");
     }

@@ -16,11 +16,13 @@ using json = nlohmann::json;
 
 // Runs a tool the tests need (openssl, mosquitto_passwd) to its end.
 void run_tool(const std::string& program, const std::vector<std::string>& arguments, const fs::path& folder) {
-    child_process tool(program, arguments, folder, {}, folder / (fs::path(program).filename().string() + ".log"));
+    child_process tool(program, arguments, folder, {},
+                       folder / (fs::path(program).filename().string() + ".log"));
     ASSERT_EQ(tool.wait(60), 0) << program;
 }
 
-void write_private_file(const fs::path& path, const std::string& text, fs::perms permissions = fs::perms::owner_read | fs::perms::owner_write) {
+void write_private_file(const fs::path& path, const std::string& text,
+                        fs::perms permissions = fs::perms::owner_read | fs::perms::owner_write) {
     std::ofstream(path) << text;
     fs::permissions(path, permissions);
 }
@@ -40,22 +42,32 @@ protected:
     void start_broker_with_password() {
         fs::create_directories(folder_);
         write_private_file(folder_ / "passwords", "");
-        run_tool("/usr/bin/mosquitto_passwd", {"-b", (folder_ / "passwords").string(), "gateway", "right horse"}, folder_);
+        run_tool("/usr/bin/mosquitto_passwd",
+                 {"-b", (folder_ / "passwords").string(), "gateway", "right horse"}, folder_);
         start_broker("allow_anonymous false\npassword_file " + (folder_ / "passwords").string() + "\n");
     }
     // A CA, and a broker certificate it signs for `subject_alt_name`.
     void make_certificates(const std::string& subject_alt_name) {
         fs::create_directories(folder_);
-        const std::vector<std::string> key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+        const std::vector<std::string> key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                              "-nodes"};
         auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
             a.insert(a.end(), b.begin(), b.end());
             return a;
         };
-        run_tool("/usr/bin/openssl", with({"req", "-x509", "-days", "2", "-subj", "/CN=Halvenmark test CA", "-keyout", "ca.key", "-out", "ca.crt"}, key), folder_);
-        run_tool("/usr/bin/openssl", with({"req", "-subj", "/CN=broker", "-keyout", "broker.key", "-out", "broker.csr"}, key), folder_);
+        run_tool("/usr/bin/openssl",
+                 with({"req", "-x509", "-days", "2", "-subj", "/CN=Halvenmark test CA", "-keyout", "ca.key",
+                       "-out", "ca.crt"},
+                      key),
+                 folder_);
+        run_tool("/usr/bin/openssl",
+                 with({"req", "-subj", "/CN=broker", "-keyout", "broker.key", "-out", "broker.csr"}, key),
+                 folder_);
         std::ofstream(folder_ / "san.cnf") << "subjectAltName=" << subject_alt_name << "\n";
-        run_tool("/usr/bin/openssl", {"x509", "-req", "-days", "2", "-in", "broker.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
-                                      "-CAcreateserial", "-extfile", "san.cnf", "-out", "broker.crt"}, folder_);
+        run_tool("/usr/bin/openssl",
+                 {"x509", "-req", "-days", "2", "-in", "broker.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+                  "-CAcreateserial", "-extfile", "san.cnf", "-out", "broker.crt"},
+                 folder_);
     }
     std::string tls_listener() const {
         return "allow_anonymous true\ncafile " + (folder_ / "ca.crt").string() + "\ncertfile " +
@@ -92,23 +104,27 @@ protected:
         return text;
     }
 
-    fs::path folder_ = fs::path(::testing::TempDir()) /
-                       ("publishing_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                        "_" + std::to_string(::getpid()));
+    fs::path folder_ =
+        fs::path(::testing::TempDir()) /
+        ("publishing_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         std::to_string(::getpid()));
     std::unique_ptr<mosquitto_broker> broker_;
 };
 
 TEST_F(publishing_program, every_reading_arrives_once_in_order_with_the_documented_payload) {
     start_broker_with_password();
     write_private_file(folder_ / "mqtt.credentials", "username=gateway\npassword=right horse\n");
-    mqtt_subscriber early(broker_->server_uri(), "halvenmark/#", {.user_name = "gateway", .password = "right horse"});
+    mqtt_subscriber early(broker_->server_uri(), "halvenmark/#",
+                          {.user_name = "gateway", .password = "right horse"});
     program_run run("publish");
-    run.start(headless("KD161M01", {"--mqtt", broker_->url(), "--mqtt-credentials", (folder_ / "mqtt.credentials").string()}),
+    run.start(headless("KD161M01", {"--mqtt", broker_->url(), "--mqtt-credentials",
+                                    (folder_ / "mqtt.credentials").string()}),
               tank_scenario("KD161M01"));
     ASSERT_TRUE(early.wait_for_on("halvenmark/KD161M01/reading", 30, 30)) << run.output();
 
     // Who subscribes late finds the sensor's identity and status kept for it.
-    mqtt_subscriber late(broker_->server_uri(), "halvenmark/KD161M01/+", {.user_name = "gateway", .password = "right horse"});
+    mqtt_subscriber late(broker_->server_uri(), "halvenmark/KD161M01/+",
+                         {.user_name = "gateway", .password = "right horse"});
     ASSERT_TRUE(late.wait_for_on("halvenmark/KD161M01/status", 1, 10));
     ASSERT_TRUE(late.wait_for_on("halvenmark/KD161M01/info", 1, 10));
     EXPECT_EQ(late.on("halvenmark/KD161M01/status").front().payload, "online");
@@ -188,12 +204,29 @@ class publishing_refused : public publishing_program, public ::testing::WithPara
 INSTANTIATE_TEST_SUITE_P(
     brokers, publishing_refused,
     ::testing::Values(
-        refusal{"wrong_password", false, "", true, {"--mqtt-credentials", "FOLDER/wrong.credentials"},
+        refusal{"wrong_password",
+                false,
+                "",
+                true,
+                {"--mqtt-credentials", "FOLDER/wrong.credentials"},
                 "refused the user name and password"},
-        refusal{"credentials_readable_by_others", false, "", true, {"--mqtt-credentials", "FOLDER/open.credentials"},
+        refusal{"credentials_readable_by_others",
+                false,
+                "",
+                true,
+                {"--mqtt-credentials", "FOLDER/open.credentials"},
                 "may be read or written by others (mode 0644): refused"},
-        refusal{"certificate_of_an_unknown_ca", true, "IP:127.0.0.1", false, {}, "its certificate did not verify"},
-        refusal{"certificate_for_another_host", true, "DNS:elsewhere.example", false, {"--mqtt-ca", "FOLDER/ca.crt"},
+        refusal{"certificate_of_an_unknown_ca",
+                true,
+                "IP:127.0.0.1",
+                false,
+                {},
+                "its certificate did not verify"},
+        refusal{"certificate_for_another_host",
+                true,
+                "DNS:elsewhere.example",
+                false,
+                {"--mqtt-ca", "FOLDER/ca.crt"},
                 "its certificate did not verify"},
         refusal{"certificate_verified", true, "IP:127.0.0.1", false, {"--mqtt-ca", "FOLDER/ca.crt"}, ""}),
     [](const ::testing::TestParamInfo<refusal>& info) { return std::string(info.param.name); });
@@ -206,8 +239,9 @@ TEST_P(publishing_refused, is_one_clear_error_and_the_readings_are_still_recorde
     } else if (r.password) {
         start_broker_with_password();
         write_private_file(folder_ / "wrong.credentials", "username=gateway\npassword=wrong horse\n");
-        write_private_file(folder_ / "open.credentials", "username=gateway\npassword=right horse\n",
-                           fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        write_private_file(
+            folder_ / "open.credentials", "username=gateway\npassword=right horse\n",
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     }
     std::vector<std::string> options = {"--mqtt", broker_->url(r.tls)};
     for (std::string option : r.options) {

@@ -10,7 +10,8 @@ namespace {
 constexpr double noon = 1706702400.0;  // 31 January 2024, 12:00:00 UTC
 
 TEST(reading_lines, a_line_of_text_per_reading_with_what_the_sensor_told) {
-    reading_report plain{.serial = "KD161A01", .seq = 1, .time = noon + 0.05, .range = int64_t{1234}, .teach_confidence = 80};
+    reading_report plain{
+        .serial = "KD161A01", .seq = 1, .time = noon + 0.05, .range = int64_t{1234}, .teach_confidence = 80};
     EXPECT_EQ(reading_text(plain), "2024-01-31T12:00:00.050Z KD161A01 1234 mm teach 80");
 
     reading_report tank = plain;
@@ -18,10 +19,16 @@ TEST(reading_lines, a_line_of_text_per_reading_with_what_the_sensor_told) {
     tank.tank_mode = true;
     tank.fill_percent = 60.0;
     tank.volume = 353.43;
-    EXPECT_EQ(reading_text(tank), "2024-01-31T12:00:00.050Z KD161A01 1234 mm teach 80 293.15 K fill 60.0 % 353.43 L");
+    EXPECT_EQ(reading_text(tank),
+              "2024-01-31T12:00:00.050Z KD161A01 1234 mm teach 80 293.15 K fill 60.0 % 353.43 L");
 
-    reading_report lidar{.serial = "KD214A01", .time = noon, .range = 123.0, .unit = display_unit::centimetres,
-                         .target = false, .lidar = true, .brightness = 4567};
+    reading_report lidar{.serial = "KD214A01",
+                         .time = noon,
+                         .range = 123.0,
+                         .unit = display_unit::centimetres,
+                         .target = false,
+                         .lidar = true,
+                         .brightness = 4567};
     EXPECT_EQ(reading_text(lidar), "2024-01-31T12:00:00.000Z KD214A01 123.0 cm no target brightness 4567");
 }
 
@@ -53,7 +60,8 @@ TEST(tank_option, refuses_what_is_no_tank) {
             parse_tank_option(r.text);
             ADD_FAILURE() << r.text << " was taken";
         } catch (const tank_option_error& error) {
-            EXPECT_NE(std::string(error.what()).find(r.says), std::string::npos) << r.text << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(r.says), std::string::npos)
+                << r.text << ": " << error.what();
         }
     }
 }

@@ -1,10 +1,10 @@
-#include "mqtt_credentials.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "mqtt_credentials.h"
 
 namespace halvenmark {
 namespace {
@@ -36,7 +36,8 @@ protected:
 };
 
 TEST_F(credentials_file, a_private_file_gives_the_user_name_and_the_password_exactly) {
-    const fs::path path = write("# the site's broker\nusername=gateway-7\n\npassword= s3cret=with=equals \r\n", 0600);
+    const fs::path path =
+        write("# the site's broker\nusername=gateway-7\n\npassword= s3cret=with=equals \r\n", 0600);
     const mqtt_credentials credentials = read_credentials_file(path.string());
     EXPECT_EQ(credentials.user_name, "gateway-7");
     EXPECT_EQ(credentials.password, " s3cret=with=equals ");

@@ -7,7 +7,9 @@ namespace {
 
 using topic = outgoing_message::topic;
 
-outgoing_message reading(int n, const char* serial = "S1") { return {serial, topic::reading, std::to_string(n)}; }
+outgoing_message reading(int n, const char* serial = "S1") {
+    return {serial, topic::reading, std::to_string(n)};
+}
 
 // What the buffer hands out from now on, without acknowledging it.
 std::vector<std::string> handed_out(message_buffer& buffer) {

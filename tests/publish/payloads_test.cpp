@@ -70,9 +70,10 @@ TEST(payloads, tank_mode_adds_the_fill_and_the_volume_the_director_recorded) {
     reporter.session_started(start_of("KD161A01", "KD0161", tank));
     accepted_reading half = reading_of(int64_t{1500});
     half.volume = 353.43;
-    EXPECT_EQ(reading_json(reporter.report(half)),
-              R"({"sensor":"KD161A01","seq":1,"time":"2024-01-31T12:00:00.250Z","range":1500,"unit":"mm",)"
-              R"("target":true,"teach_confidence":80,"temperature_k":null,"fill_percent":60.0,"volume_l":353.43})");
+    EXPECT_EQ(
+        reading_json(reporter.report(half)),
+        R"({"sensor":"KD161A01","seq":1,"time":"2024-01-31T12:00:00.250Z","range":1500,"unit":"mm",)"
+        R"("target":true,"teach_confidence":80,"temperature_k":null,"fill_percent":60.0,"volume_l":353.43})");
     // The same in centimetres, and nothing to fill without a target.
     accepted_reading in_cm = reading_of(150.0, display_unit::centimetres);
     in_cm.volume = 353.43;
@@ -80,7 +81,8 @@ TEST(payloads, tank_mode_adds_the_fill_and_the_volume_the_director_recorded) {
     EXPECT_EQ(cm.fill_percent, 60.0);
     accepted_reading empty = reading_of(int64_t{16500});
     empty.target = false;
-    EXPECT_NE(reading_json(reporter.report(empty)).find(R"("fill_percent":null,"volume_l":null)"), std::string::npos);
+    EXPECT_NE(reading_json(reporter.report(empty)).find(R"("fill_percent":null,"volume_l":null)"),
+              std::string::npos);
 
     reporter.tank_changed(tank_setting{3000, 500, 500, 300, "cyclindrical", false, 589.0486});
     EXPECT_EQ(reading_json(reporter.report(half)).find("fill_percent"), std::string::npos);

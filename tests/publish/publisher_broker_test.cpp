@@ -77,15 +77,17 @@ TEST_F(publisher_with_broker, a_full_buffer_drops_the_oldest_and_the_count_goes_
     ASSERT_TRUE(watcher.wait_for_on("site/S1/dropped", 1, 10));
 
     // The 10 newest, in order; the 15 before them dropped and counted.
-    EXPECT_EQ(seqs(watcher.on("site/S1/reading")), (std::vector<int64_t>{16, 17, 18, 19, 20, 21, 22, 23, 24, 25}));
+    EXPECT_EQ(seqs(watcher.on("site/S1/reading")),
+              (std::vector<int64_t>{16, 17, 18, 19, 20, 21, 22, 23, 24, 25}));
     EXPECT_EQ(watcher.on("site/S1/dropped").back().payload, "15");
     const auto statuses = watcher.on("site/S1/status");
     EXPECT_EQ(statuses.back().payload, "online");
     EXPECT_GE(statuses.size(), 2u);  // again after the broker came back, with the count
     std::lock_guard lock(mutex_);
-    EXPECT_NE(std::find_if(reports_.begin(), reports_.end(),
-                           [](const std::string& r) { return r.find("connected again") != std::string::npos; }),
-              reports_.end());
+    EXPECT_NE(
+        std::find_if(reports_.begin(), reports_.end(),
+                     [](const std::string& r) { return r.find("connected again") != std::string::npos; }),
+        reports_.end());
 }
 
 TEST_F(publisher_with_broker, ending_publishes_what_waits_and_the_sensor_offline) {

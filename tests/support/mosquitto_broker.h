@@ -44,7 +44,8 @@ inline bool accepts_connections(uint16_t port) {
 // its sessions and retained messages in `folder` across a stop and a start.
 class mosquitto_broker {
 public:
-    mosquitto_broker(std::filesystem::path folder, const std::string& listener_settings = "allow_anonymous true\n")
+    mosquitto_broker(std::filesystem::path folder,
+                     const std::string& listener_settings = "allow_anonymous true\n")
         : folder_(std::move(folder)), port_(free_port()) {
         std::filesystem::create_directories(folder_);
         std::ofstream config(folder_ / "mosquitto.conf");
@@ -60,9 +61,9 @@ public:
     ~mosquitto_broker() { stop(); }
 
     void start() {
-        process_ = std::make_unique<child_process>("/usr/sbin/mosquitto",
-                                                   std::vector<std::string>{"-c", (folder_ / "mosquitto.conf").string()},
-                                                   folder_, std::vector<std::string>{}, folder_ / "stdout.log");
+        process_ = std::make_unique<child_process>(
+            "/usr/sbin/mosquitto", std::vector<std::string>{"-c", (folder_ / "mosquitto.conf").string()},
+            folder_, std::vector<std::string>{}, folder_ / "stdout.log");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!accepts_connections(port_)) {
             if (process_->wait(0) || std::chrono::steady_clock::now() > deadline)

@@ -30,12 +30,14 @@ public:
     };
 
     mqtt_subscriber(const std::string& server_uri, std::string filter, options settings)
-        : client_(server_uri, "test-subscriber-" + std::to_string(::getpid()) + "-" + std::to_string(++count()),
+        : client_(server_uri,
+                  "test-subscriber-" + std::to_string(::getpid()) + "-" + std::to_string(++count()),
                   static_cast<mqtt::iclient_persistence*>(nullptr)),
           filter_(std::move(filter)) {
-        auto connect = mqtt::connect_options_builder()
-                           .clean_session(!settings.persistent)
-                           .automatic_reconnect(std::chrono::milliseconds(100), std::chrono::milliseconds(500));
+        auto connect =
+            mqtt::connect_options_builder()
+                .clean_session(!settings.persistent)
+                .automatic_reconnect(std::chrono::milliseconds(100), std::chrono::milliseconds(500));
         if (!settings.user_name.empty()) connect.user_name(settings.user_name).password(settings.password);
         if (!settings.ca_file.empty())
             connect.ssl(mqtt::ssl_options_builder().trust_store(settings.ca_file).verify(true).finalize());
@@ -65,7 +67,8 @@ public:
     // Waits until `ready` holds for what arrived, or `seconds` pass.
     bool wait_for(const std::function<bool(const std::vector<received_message>&)>& ready, double seconds) {
         std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return ready(messages_); });
+        return arrived_.wait_for(lock, std::chrono::duration<double>(seconds),
+                                 [&] { return ready(messages_); });
     }
     bool wait_for_on(const std::string& topic, size_t count, double seconds) {
         return wait_for(
