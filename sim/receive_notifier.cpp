@@ -33,6 +33,8 @@ receive_notifier::~receive_notifier() {
 }
 
 void receive_notifier::run() {
+    // Named apart, so a measurement of the program can leave out what stands for the chip.
+    pthread_setname_np(pthread_self(), "sim-d2xx");
     std::unique_lock hold(mutex_);
     while (!stopping_) {
         const double now = time_.now();

@@ -27,8 +27,14 @@ D& device_bus::attach(A&&... args) {
         throw std::invalid_argument("a simulated device with serial " + device->serial() +
                                     " is attached already");
     D& attached = *device;
+    attached.trace_ = &trace_;
     devices_.push_back(std::move(device));
     return attached;
+}
+
+void device_bus::trace_transmissions(transmit_trace trace) {
+    lock hold(mutex_);
+    trace_ = std::move(trace);
 }
 
 ultrasonic_device& device_bus::attach_ultrasonic(ultrasonic_config config) {

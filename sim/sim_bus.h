@@ -46,6 +46,9 @@ public:
     // Whether the device is plugged in, after the timed plugs and unplugs due by now.
     bool plugged_now(const std::string& serial);
 
+    // Tells `trace` of every sending of every device, attached before or after.
+    void trace_transmissions(transmit_trace trace);
+
     // The bus's clock time (scenario events count from it).
     double now() const { return time_.now(); }
     // The device with this serial number, or nullptr.
@@ -74,6 +77,7 @@ private:
     clock& time_;
     mutable std::recursive_mutex mutex_;
     std::vector<std::unique_ptr<sim_device>> devices_;
+    transmit_trace trace_;
     std::multimap<double, event> events_;
     std::vector<ftdi_device_info> snapshot_;
 };

@@ -12,6 +12,7 @@
 #include "receive_notifier.h"
 #include "scenario.h"
 #include "sim_bus.h"
+#include "trace_file.h"
 
 using namespace halvenmark;
 using namespace halvenmark::d2xx_api;
@@ -26,7 +27,10 @@ struct simulated_library {
     // Declared after the handles, so they stop before the handles go.
     std::map<handle_t, std::unique_ptr<sim::receive_notifier>> notifiers;
 
-    simulated_library() { sim::attach_scenario_from_environment(bus, "halvenmark simulated D2XX"); }
+    simulated_library() {
+        sim::attach_scenario_from_environment(bus, "halvenmark simulated D2XX");
+        sim::trace_to_file_from_environment(bus);
+    }
 };
 
 simulated_library& library() {

@@ -82,7 +82,9 @@ void sim_device::set_never_answer(bool never) {
 }
 
 void sim_device::transmit(double t, std::string_view bytes) {
-    if (delivering()) line_.transmit(t, bytes, !host_in_step());
+    if (!delivering()) return;
+    line_.transmit(t, bytes, !host_in_step());
+    if (trace_ && *trace_) (*trace_)(serial_, line_.free_at(), bytes);
 }
 
 void sim_device::set_device_baud(uint32_t baud) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -10,6 +11,11 @@
 #include "serial_line.h"
 
 namespace halvenmark::sim {
+
+// Told of every sending a device puts on the wire: its serial number, when its last stop bit
+// ends, and its bytes. For measurements outside the program (how long a line takes to reach
+// the screen); called with the bus's lock held.
+using transmit_trace = std::function<void(const std::string& serial, double end, std::string_view bytes)>;
 
 // One call the host made to set up or tear down the line, for tests to assert on.
 // `call` is one of "open", "latency_timer", "baud_rate", "data_characteristics",
@@ -122,6 +128,7 @@ private:
     uint32_t device_baud_;
     serial_line line_;
     host_settings host_;
+    const transmit_trace* trace_ = nullptr;  // the bus's, set when attached
     bool plugged_ = true;
     bool open_ = false;
     bool silent_ = false;

@@ -1,6 +1,8 @@
 // Times the graph's frame step with drawing included: 1000 points in each series, at the
 // size the graph has in the window's default 1250 by 950, new points every frame as a busy
-// sensor gives them. Prints milliseconds per frame.
+// sensor gives them, following live and then with the statistics overlay on. Prints
+// milliseconds per frame, of the wall clock and of the thread's processor time (the second
+// holds still while other programs share the machine).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -8,6 +10,7 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "element_line_graph.h"
 
@@ -25,15 +28,23 @@ void add_reading(line_graph& graph, int count) {
     graph.add_point(400 + 100 * std::cos(count * 0.03), count, true);
 }
 
+double thread_cpu_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e9 + now.tv_nsec;
+}
+
 struct frame_cost {
-    double step_ms = 0;    // merging, series replacement, axes and legend
+    double step_ms = 0;    // merging, series replacement, axes, legend and overlay
     double render_ms = 0;  // drawing the chart into an image
+    double cpu_ms = 0;     // processor time of both
     double total() const { return step_ms + render_ms; }
 };
 
 frame_cost time_frames(line_graph& graph, QImage& target, int frames, int& count, int readings_per_frame) {
     QElapsedTimer clock;
     qint64 step_ns = 0, render_ns = 0;
+    const double cpu_start = thread_cpu_ns();
     for (int frame = 0; frame < frames; ++frame) {
         for (int i = 0; i < readings_per_frame; ++i) add_reading(graph, ++count);
         clock.start();
@@ -44,7 +55,12 @@ frame_cost time_frames(line_graph& graph, QImage& target, int frames, int& count
         graph.render(&painter);
         render_ns += clock.nsecsElapsed();
     }
-    return {step_ns / 1e6 / frames, render_ns / 1e6 / frames};
+    return {step_ns / 1e6 / frames, render_ns / 1e6 / frames, (thread_cpu_ns() - cpu_start) / 1e6 / frames};
+}
+
+void print_busy(const char* what, const frame_cost& cost) {
+    std::printf("  %s: %.3f ms per frame (step %.3f + drawing %.3f); processor time %.3f ms\n", what,
+                cost.total(), cost.step_ms, cost.render_ms, cost.cpu_ms);
 }
 
 }  // namespace
@@ -73,10 +89,12 @@ int main(int argc, char** argv) {
     const frame_cost idle = time_frames(graph, target, frames, count, 0);
     std::printf("line_graph frame step with drawing, %dx%d, 1000 points per series:\n", graph.width(),
                 graph.height());
-    std::printf("  new readings every frame: %.3f ms per frame (step %.3f + drawing %.3f)\n", busy.total(),
-                busy.step_ms, busy.render_ms);
+    print_busy("new readings every frame", busy);
     std::printf("  no new readings: step %.3f ms (redraw skipped); a forced paint would cost %.3f ms\n",
                 idle.step_ms, idle.render_ms);
+    graph.show_statistics(true);
+    const frame_cost with_statistics = time_frames(graph, target, frames, count, 6);
+    print_busy("the same with the statistics overlay on", with_statistics);
     std::printf("  frames drawn: %d\n", graph.frames_drawn());
     return 0;
 }

@@ -5,7 +5,8 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 
-#include "element_accessibility.h"
+#include "line_graph_canvas.h"
+#include "line_graph_ticks.h"
 
 namespace halvenmark::UIElements {
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr int frame_interval_ms = 300;
 constexpr int caption_points = 13;
+// Tick intervals across each axis at most; the x axis has the room for more labels.
+constexpr int x_tick_intervals = 10;
+constexpr int y_tick_intervals = 8;
 const QColor accent_green("#559656");
 
 QList<QPointF> points_of(const std::vector<double>& x, const std::vector<double>& y) {
@@ -30,16 +34,6 @@ QLineSeries* make_line(QChart* chart, const QColor& colour, int width, QValueAxi
     series->attachAxis(y);
     return series;
 }
-
-// The figure's requested size; the grid may stretch or shrink it.
-class figure_view : public QChartView {
-public:
-    figure_view(QChart* chart, QWidget* parent, QSize hint) : QChartView(chart, parent), hint_(hint) {}
-    QSize sizeHint() const override { return hint_; }
-
-private:
-    QSize hint_;
-};
 
 }  // namespace
 
@@ -62,8 +56,14 @@ line_graph::line_graph(QWidget* master, const line_graph_options& o)
         QFont caption = axis->titleFont();
         caption.setPointSize(caption_points);
         axis->setTitleFont(caption);
+        // Ticks at the multiples of a round interval, so they land on whole readings.
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
     }
     y_axis2->setTitleText("Brightness");
+    // The two y axes put their ticks on their own round values; one set of horizontal grid
+    // lines, the left axis's, keeps the plot readable.
+    y_axis2->setGridLineVisible(false);
 
     line = make_line(figure, accent_green, 2, x_axis, y_axis);
     line2 = make_line(figure, Qt::blue, 2, x_axis, y_axis2);
@@ -71,16 +71,16 @@ line_graph::line_graph(QWidget* master, const line_graph_options& o)
     figure->legend()->detachFromChart();
     figure->legend()->setBackgroundVisible(true);
     figure->legend()->setBrush(Qt::white);
-    QObject::connect(figure, &QChart::plotAreaChanged, figure, [this] { place_legend(); });
 
-    canvas = new figure_view(figure, this, QSize(int(o.width * 100), int(o.height * 100)));
+    canvas = new line_graph_canvas(figure, *this, QSize(int(o.width * 100), int(o.height * 100)));
     canvas->setMinimumSize(200, 150);
     canvas->setFrameShape(QFrame::NoFrame);
-    // The chart answers no keys, so Tab passes it by; assistive technology still reads it.
-    canvas->setFocusPolicy(Qt::NoFocus);
-    canvas->viewport()->setFocusPolicy(Qt::NoFocus);
-    set_accessible_role(canvas, QAccessible::Chart);
     widget = canvas;
+    build_tools();
+    QObject::connect(figure, &QChart::plotAreaChanged, figure, [this] {
+        place_legend();
+        place_overlays();
+    });
     auto* layout = frame_layout(this, o.padx, 0);
     layout->addWidget(canvas);
     place_on_grid(master, this, {o.row, o.column, o.rowspan, o.columnspan, o.sticky, o.padx, 0});
@@ -93,9 +93,15 @@ line_graph::line_graph(QWidget* master, const line_graph_options& o)
 
 void line_graph::update_plot(int) {
     const bool data_changed = series.merge_waiting();
-    const frame_settings now{x_axis_text, y_axis_text, vertical_bar_x, series.display_second_dataset};
+    const frame_settings now{x_axis_text, y_axis_text, y_unit, vertical_bar_x, series.display_second_dataset};
     const bool settings_changed = drawn_ != now;
     if (!data_changed && !settings_changed) return;
+    // A new x caption is a new axis (readings, or the envelope's distances): a view the
+    // operator set on the old one shows nothing of the new.
+    if (drawn_ && drawn_->x_caption != now.x_caption && !following()) {
+        view_ = {};
+        show_view_state();
+    }
     drawn_ = now;
     draw_frame(settings_changed);
 }
@@ -106,24 +112,51 @@ void line_graph::draw_frame(bool settings_changed) {
     // free, so each line's geometry is built once per frame, by its replace() below.
     line->clear();
     line2->clear();
-
-    const axis_range y = primary_y_range(series.ydata);
-    y_axis->setRange(y.lower, y.upper);
-    const bool second_shown = second && !series.ydata2.empty();
-    const axis_range y2 = second_shown ? secondary_y_range(series.ydata2) : axis_range{0, 1};
-    y_axis2->setRange(y2.lower, y2.upper);
-    y_axis2->setVisible(second_shown);
-    line2->setVisible(second_shown);
-    const axis_range x = shared_x_range(series.xdata, second ? series.xdata2 : std::vector<double>{});
-    x_axis->setRange(x.lower, x.upper);
-
+    shown_ = ranges_to_show();
+    show_ranges(shown_);
     line->replace(points_of(series.xdata, series.ydata));
     if (second) line2->replace(points_of(series.xdata2, series.ydata2));
-    vertical_bar->replace({QPointF(vertical_bar_x, y.lower), QPointF(vertical_bar_x, y.upper)});
+    vertical_bar->replace({QPointF(vertical_bar_x, shown_.y.lower), QPointF(vertical_bar_x, shown_.y.upper)});
 
     if (settings_changed) draw_captions_and_legend();
+    if (second) show_legend_entries();
+    if (statistics_shown()) show_statistics_figures();
     canvas->viewport()->update();
     ++frames_drawn_;
+}
+
+// The frame step's ranges, except on the axes the operator set.
+line_graph::shown_ranges line_graph::ranges_to_show() const {
+    const bool second = series.display_second_dataset;
+    shown_ranges r;
+    r.second_shown = second && !series.ydata2.empty();
+    r.x = view_.x ? *view_.x : shared_x_range(series.xdata, second ? series.xdata2 : std::vector<double>{});
+    r.y = view_.y ? *view_.y : primary_y_range(series.ydata);
+    if (view_.y2)
+        r.y2 = *view_.y2;
+    else if (r.second_shown)
+        r.y2 = secondary_y_range(series.ydata2);
+    return r;
+}
+
+void line_graph::show_ranges(const shown_ranges& r) {
+    const auto show = [](QValueAxis* axis, const axis_range& range, int intervals, int decimals) {
+        const axis_ticks ticks = ticks_for(range, intervals, decimals);
+        // Each change lays the axis out anew, with a label per tick: the coarser interval goes
+        // first, so no layout in between puts a range under a far finer interval's ticks.
+        const bool coarser = ticks.interval > axis->tickInterval();
+        if (coarser) axis->setTickInterval(ticks.interval);
+        axis->setRange(range.lower, range.upper);
+        if (!coarser && ticks.interval != axis->tickInterval()) axis->setTickInterval(ticks.interval);
+        const QString format = QString("%.%1f").arg(ticks.decimals);
+        if (axis->labelFormat() != format) axis->setLabelFormat(format);
+    };
+    // Counts, distances in millimetres and brightness are whole; the left axis is in the unit.
+    show(x_axis, r.x, x_tick_intervals, 0);
+    show(y_axis, r.y, y_tick_intervals, unit_decimals(y_unit));
+    show(y_axis2, r.y2, y_tick_intervals, 0);
+    y_axis2->setVisible(r.second_shown);
+    line2->setVisible(r.second_shown);
 }
 
 void line_graph::draw_captions_and_legend() {
@@ -133,12 +166,15 @@ void line_graph::draw_captions_and_legend() {
     line->setName(second ? "Range" : "");
     line2->setName(second ? "Brightness" : "");
     figure->legend()->setVisible(second);
-    if (!second) return;
-    // Both entries, even while the secondary line itself is hidden for want of points.
+    if (second) place_legend();
+}
+
+// Both entries, even while the secondary line itself is hidden for want of points: hiding a
+// series hides its marker too, so this follows every change of the line's visibility.
+void line_graph::show_legend_entries() {
     figure->legend()->markers(line).front()->setVisible(true);
     figure->legend()->markers(line2).front()->setVisible(true);
     figure->legend()->markers(vertical_bar).front()->setVisible(false);
-    place_legend();
 }
 
 void line_graph::place_legend() {

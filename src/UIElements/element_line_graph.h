@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QAction>
 #include <QFrame>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QMenu>
 #include <QTimer>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs.h"
 #include "element_placement.h"
 #include "line_graph_data.h"
 #include "line_graph_ranges.h"
@@ -30,12 +35,17 @@ struct line_graph_options {
 // The window's chart: a primary series on the left axis, an optional secondary series on the
 // right axis and a red vertical marker, over a shared x axis. Points wait in `series` until
 // the 300 ms frame step merges them and redraws, so readings never draw by themselves.
+//
+// The operator's tools (pause, zoom, pan, statistics, copy, save; element_line_graph_view.cpp
+// and element_line_graph_tools.cpp, reached through line_graph_canvas) change nothing the
+// chart shows or does until the operator uses them.
 class line_graph : public QFrame {
 public:
     explicit line_graph(QWidget* master, const line_graph_options& options = {});
 
     void add_point(double data, double xdata, bool second = false) { series.add_point(data, xdata, second); }
-    void clear_data() { series.clear_data(); }
+    // Empties both series. A paused view follows live again: the readings it showed are gone.
+    void clear_data();
     void new_dataset(const std::vector<double>& data, const std::vector<double>& xdata, bool second = false) {
         series.new_dataset(data, xdata, second);
     }
@@ -51,9 +61,52 @@ public:
     // Frames that redrew the chart, for checking that an idle graph stays idle.
     int frames_drawn() const { return frames_drawn_; }
 
+    // Following live, the frame step scales the axes to the data. Paused, it goes on merging
+    // and trimming, but the axes stay where the operator put them, until a clear or a new x
+    // caption.
+    bool following() const { return !view_.x; }
+    void pause();
+    void follow_live();
+    void toggle_pause();
+    // Zooms by `factor` (below 1 zooms in) around a point in chart pixels, keeping it in its
+    // place: the x axis, or with `vertical` both y axes. Every change of view pauses.
+    void zoom_at(QPointF pixel, double factor, bool vertical);
+    // The same around the middle of the plot area.
+    void zoom(double factor, bool vertical);
+    // Moves the view with a pointer dragged by `pixels`.
+    void drag_by(QPointF pixels);
+    // Moves the view by fractions of its spans: positive x towards later readings, positive y
+    // towards higher values.
+    void pan(double x_fraction, double y_fraction);
+    // Zooms to a rectangle of the plot area in chart pixels.
+    void zoom_to(const QRectF& pixels);
+
+    // The statistics of the readings in view in a corner of the plot area; off at first.
+    void show_statistics(bool on);
+    bool statistics_shown() const { return statistics_box_->isVisible(); }
+    // The overlay's text for the readings whose x lies in the x axis's range.
+    std::string statistics_text() const;
+
+    // The readings in view on the clipboard as comma-separated text.
+    void copy_data() const;
+    // Asks for a file name through the dialogs and saves the chart there; a failure shows
+    // an explanation and then its reason in two error boxes.
+    void save_chart_as();
+    // Writes the chart as it stands at its size: SVG for a name ending in ".svg", PNG for any
+    // other. Returns the failure's text, or empty text.
+    std::string save_picture(const std::string& path);
+    // The dialogs "Save Chart As..." asks through; without them it stays disabled.
+    void use_dialogs(dialogs& ask);
+
+    // The operator's menu, at a point of the screen; at the plot's top left without one.
+    void open_context_menu(std::optional<QPoint> global = std::nullopt);
+
     line_graph_data series;
     std::string x_axis_text = "X Axis";
     std::string y_axis_text = "Range";
+    // The unit of the primary values ("mm", "cm", "in"), empty for values without one: it
+    // sets the decimals of the left axis's ticks and heads the statistics.
+    std::string y_unit;
     double vertical_bar_x = -10;
 
     QChartView* canvas;
@@ -69,20 +122,53 @@ public:
     const int row;
     const int column;
 
+    QMenu* context_menu;
+    QAction* pause_action;  // "Pause" while following live, "Follow live" while paused
+    QAction* zoom_in_action;
+    QAction* zoom_out_action;
+    QAction* statistics_action;
+    QAction* copy_action;
+    QAction* save_action;
+
 private:
     struct frame_settings {
-        std::string x_caption, y_caption;
+        std::string x_caption, y_caption, y_unit;
         double marker_x;
         bool second;
         bool operator==(const frame_settings&) const = default;
     };
+    // The ranges the axes show.
+    struct shown_ranges {
+        axis_range x, y, y2;
+        bool second_shown = false;  // the right axis and the secondary line are visible
+    };
+    // The ranges the operator set; no x range while following live.
+    struct user_view {
+        std::optional<axis_range> x, y, y2;
+    };
 
     void draw_frame(bool settings_changed);
+    shown_ranges ranges_to_show() const;
+    void show_ranges(const shown_ranges& ranges);
     void draw_captions_and_legend();
+    void show_legend_entries();
     void place_legend();
+
+    void build_tools();
+    user_view current_view() const;
+    void set_view(const user_view& view);
+    void show_view_state();
+    void show_statistics_figures();
+    void place_overlays();
 
     std::optional<frame_settings> drawn_;
     int frames_drawn_ = 0;
+    shown_ranges shown_;
+    user_view view_;
+    dialogs* ask_ = nullptr;
+    QGraphicsRectItem* statistics_box_;
+    QGraphicsSimpleTextItem* statistics_figures_;
+    QGraphicsSimpleTextItem* pause_note_;
 };
 
 }  // namespace halvenmark::UIElements

@@ -19,7 +19,12 @@ text_entry::text_entry(QWidget* master, const text_entry_options& o)
 
 std::string text_entry::get() const { return widget->text().toStdString(); }
 
-void text_entry::set(const std::string& value) { widget->setText(QString::fromStdString(value)); }
+// The same text again would still be laid out and repainted: read-outs are set with every
+// reading, mostly to what they already show.
+void text_entry::set(const std::string& value) {
+    const QString text = QString::fromStdString(value);
+    if (widget->text() != text) widget->setText(text);
+}
 
 void text_entry::set(const number_value& value) { set(number_text(value)); }
 

@@ -7,6 +7,7 @@
 #include "pty_simulator.h"
 #include "scenario.h"
 #include "serial_port_driver.h"
+#include "trace_file.h"
 #include "usb_port_listing.h"
 
 namespace halvenmark {
@@ -38,6 +39,7 @@ class simulated_serial_backend final : public device_backend {
 public:
     simulated_serial_backend() {
         sim::attach_scenario_from_environment(bus_, "halvenmark simulated serial ports");
+        sim::trace_to_file_from_environment(bus_);
         ports_ = std::make_unique<sim::pty_simulator>(bus_);
         driver_ = std::make_unique<serial_port_driver>(*ports_);
     }

@@ -46,4 +46,17 @@ inline number_value range_in_unit(const number_value& range_mm, display_unit uni
     return range_mm;
 }
 
+// The unit's symbol as the window shows it after a length.
+inline const char* unit_symbol(display_unit unit) {
+    switch (unit) {
+        case display_unit::centimetres:
+            return "cm";
+        case display_unit::inches:
+            return "in";
+        case display_unit::millimetres:
+            break;
+    }
+    return "mm";
+}
+
 }  // namespace halvenmark

@@ -89,6 +89,9 @@ void prepare_journal(sqlite_db& db) {
     db.exec("PRAGMA synchronous=FULL");
     // The log is kept small after each checkpoint.
     db.exec("PRAGMA journal_size_limit=8388608");
+    // Appending touches few pages again; a small cache keeps the program's memory small
+    // over a long run.
+    db.exec("PRAGMA cache_size=-256");
     // Writing the schema is also what proves the folder and the file writable.
     db.exec("BEGIN IMMEDIATE");
     try {

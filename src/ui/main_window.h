@@ -228,6 +228,7 @@ private:
     void show_range_history_graph();
     void show_envelope_graph();
     void redraw_range_history();
+    void show_graph_unit();
 
     // The director's messages.
     using message_handler = void (main_window::*)(const queue_message&);

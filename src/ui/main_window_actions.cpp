@@ -64,6 +64,7 @@ void main_window::change_unit(display_unit unit) {
         if (u.unit == unit) post(queue_message(u.cmd).with("data", std::string(u.name)));
     clear_history();
     state.set_unit(unit);
+    show_graph_unit();
 }
 
 // Tank mode and the lidar exclude each other; the controls follow at the next poll.

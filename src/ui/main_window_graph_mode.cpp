@@ -21,6 +21,7 @@ void main_window::show_range_history_graph() {
     range_graph_display->x_axis_text = readings_caption;
     AE_checkbox->set_state(false);
     range_history_checkbox->set_state(true);
+    show_graph_unit();
     redraw_range_history();
 }
 
@@ -30,6 +31,7 @@ void main_window::show_envelope_graph() {
     range_graph_display->x_axis_text = envelope_caption;
     AE_checkbox->set_state(true);
     range_history_checkbox->set_state(false);
+    show_graph_unit();
 }
 
 // The graph gets copies: later readings reach it only through add_point.
@@ -37,6 +39,13 @@ void main_window::redraw_range_history() {
     range_graph_display->new_dataset(state.range_history, counting_from_zero(state.range_history.size()));
     const std::vector<double> strengths(state.strength_history.begin(), state.strength_history.end());
     range_graph_display->new_dataset(strengths, counting_from_zero(strengths.size()), true);
+}
+
+// The unit of the graph's left axis, for its ticks and statistics: the display unit while it
+// shows readings; the envelope's samples have none.
+void main_window::show_graph_unit() {
+    range_graph_display->y_unit =
+        state.graph_display_mode == range_history_mode ? unit_symbol(state.unit()) : "";
 }
 
 void main_window::on_set_graph_mode(const queue_message& message) {

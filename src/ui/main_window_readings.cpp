@@ -35,18 +35,6 @@ number_value shown_range(const number_value& data, display_unit unit) {
     return data;
 }
 
-const char* unit_suffix(display_unit unit) {
-    switch (unit) {
-        case display_unit::centimetres:
-            return " cm";
-        case display_unit::inches:
-            return " in";
-        case display_unit::millimetres:
-            break;
-    }
-    return " mm";
-}
-
 // Microseconds of echo time per millimetre of range, from the speed of sound at a
 // temperature in kelvin (-1: none measured).
 double echo_time_per_millimetre(double kelvin) {
@@ -69,7 +57,7 @@ void main_window::on_add_new_range(const queue_message& message) {
     // A reading without a target is still recorded and plotted.
     state.target_found = message.number("raw_range") < message.number("max_range");
     raw_range_display->set(state.target_found
-                               ? number_text(round_decimals(range, 2)) + unit_suffix(state.unit())
+                               ? number_text(round_decimals(range, 2)) + " " + unit_symbol(state.unit())
                                : no_target_text);
     teach_display->set(message.text("teach_data"));
     show_fill();

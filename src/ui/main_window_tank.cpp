@@ -8,7 +8,6 @@
 #include "number_text.h"
 #include "poll_timing.h"
 #include "tank_model.h"
-#include "widget_updates.h"
 
 namespace halvenmark {
 
@@ -50,7 +49,7 @@ void main_window::update_tank_volume() {
     std::optional<double> length = 0.0;
     if (rectangular && !(length = volume_entry(read_number(tank_length_entry->get())))) return;
     tank_volume_ = tank_volume_litres(shape, *height, *width, *length);
-    widget_updates::show_text(tank_volume_entry, number_text(round_decimals(*tank_volume_, 2)));
+    tank_volume_entry->set(number_text(round_decimals(*tank_volume_, 2)));
 
     if (now() - state.last_parameters_update <= parameters_update_interval) return;
     state.last_parameters_update = now();

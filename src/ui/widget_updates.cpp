@@ -2,11 +2,6 @@
 
 namespace halvenmark::widget_updates {
 
-void show_text(UIElements::text_entry* entry, const std::string& text) {
-    const QString shown = QString::fromStdString(text);
-    if (entry->widget->text() != shown) entry->widget->setText(shown);
-}
-
 void set_shown(QWidget* control, bool shown) {
     // isHidden() is the control's own flag, true or false whether or not the window is on screen.
     if (control->isHidden() == shown) control->setVisible(shown);

@@ -152,6 +152,40 @@ TEST(line_graph, frame_step_table) {
     }
 }
 
+// "Clear History" with the lidar connected, or the clear on a new title: the brightness series
+// empties while the settings stay the same, and Qt Charts hides the marker of a hidden series.
+TEST(line_graph, legend_keeps_brightness_when_the_secondary_series_empties) {
+    const struct {
+        const char* name;
+        std::function<void(line_graph&)> after_clear;
+    } cases[] = {
+        {"clear alone", [](line_graph&) {}},
+        {"clear, then a range reading", [](line_graph& g) { g.add_point(1490, 1); }},
+        {"clear, then a frame, then a range reading",
+         [](line_graph& g) {
+             g.update_plot();
+             g.add_point(1490, 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        line_graph graph(&host);
+        graph.ani->stop();
+        graph.enable_second_dataset();
+        graph.add_point(1500, 1);
+        graph.add_point(456, 1, true);
+        graph.update_plot();
+        graph.clear_data();
+        c.after_clear(graph);
+        graph.update_plot();
+        EXPECT_TRUE(graph.legend_shown());
+        EXPECT_TRUE(graph.figure->legend()->markers(graph.line).front()->isVisible());
+        EXPECT_TRUE(graph.figure->legend()->markers(graph.line2).front()->isVisible());
+        EXPECT_FALSE(graph.line2->isVisible());
+    }
+}
+
 TEST(line_graph, keeps_its_own_copy_of_a_new_dataset) {
     QWidget host;
     line_graph graph(&host);

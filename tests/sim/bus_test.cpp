@@ -84,6 +84,32 @@ TEST_F(bus_test, an_unplug_during_a_read_ends_it_at_the_unplug) {
     EXPECT_EQ(listed().size(), 3u);
 }
 
+// What a measurement outside the program matches the screen against: each sending of a
+// device the host listens to, ending when its last stop bit does.
+TEST_F(bus_test, the_trace_tells_of_every_sending_with_the_end_of_its_last_stop_bit) {
+    struct sent {
+        std::string serial;
+        double end;
+        std::string bytes;
+    };
+    std::vector<sent> trace;
+    bus.trace_transmissions([&](const std::string& serial, double end, std::string_view bytes) {
+        trace.push_back({serial, end, std::string(bytes)});
+    });
+    auto line = bus.open_by_serial_number("U1");
+    line->set_baud_rate(9600);
+    line->set_timeouts(500, 500);
+    const double opened = time.now();
+    std::vector<uint8_t> bytes(64);
+    line->read(bytes.data(), bytes.size());
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace[0].serial, "U1");
+    EXPECT_EQ(trace[0].bytes.front(), 'R');
+    EXPECT_EQ(trace[0].bytes.back(), '\r');
+    EXPECT_GT(trace[0].end, opened);
+    EXPECT_LE(trace[0].end, time.now());
+}
+
 TEST_F(bus_test, a_closed_handle_is_invalid) {
     auto device = bus.open_by_serial_number("U1");
     device->close();

@@ -288,7 +288,8 @@ TEST_F(access_test, each_search_row_is_a_list_item_named_by_its_text) {
     EXPECT_EQ(items[1].toStdString(), window->search_results->data[1]);
 }
 
-TEST_F(access_test, tab_reads_the_top_bar_left_to_right_then_the_central_pane_column_by_column) {
+TEST_F(access_test,
+       tab_reads_the_top_bar_left_to_right_then_the_chart_then_the_central_pane_column_by_column) {
     enter(situation::ultrasonic);
     main_window& w = *window;
     const std::vector<QWidget*> expected = {
@@ -297,6 +298,8 @@ TEST_F(access_test, tab_reads_the_top_bar_left_to_right_then_the_central_pane_co
         w.select_new_sensor_button->widget,
         w.raw_range_display->widget,
         w.teach_display->widget,
+        // the chart, which takes its tools' keys
+        w.range_graph_display->widget,
         // column 0, then 1, 2, 3 and 4 of the central pane
         w.clear_history_button->widget,
         w.save_envelope_button->widget,

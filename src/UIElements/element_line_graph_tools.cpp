@@ -1,0 +1,157 @@
+// The operator's tools on the chart: the context menu with its actions, the statistics
+// overlay and the note of a paused view, copying the readings in view and saving the chart
+// as a picture. Hidden tools cost nothing: the overlay is computed only while it is shown.
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "element_line_graph.h"
+#include "line_graph_csv.h"
+#include "line_graph_picture.h"
+#include "line_graph_readings.h"
+#include "line_graph_statistics.h"
+
+namespace halvenmark::UIElements {
+
+namespace {
+
+// One key press or menu choice zooms in to 80 % or back out.
+constexpr double zoom_step = 0.8;
+constexpr double overlay_inset = 8;
+constexpr double overlay_padding = 6;
+constexpr qreal overlay_z = 1000;  // above the series, the grid and the legend
+
+QAction* add_action(QMenu* menu, QWidget* keys_owner, const QString& text, QList<QKeySequence> keys) {
+    QAction* action = menu->addAction(text);
+    action->setShortcuts(keys);
+    // The keys work while the chart (or its open menu) has the keyboard, and nowhere else.
+    action->setShortcutContext(Qt::WidgetShortcut);
+    keys_owner->addAction(action);
+    return action;
+}
+
+}  // namespace
+
+void line_graph::build_tools() {
+    context_menu = new QMenu(canvas);
+    context_menu->setAccessibleName("Chart Menu");
+    pause_action = add_action(context_menu, canvas, "Pause", {Qt::Key_Space});
+    pause_action->setAutoRepeat(false);  // a held Space toggles once
+    zoom_in_action = add_action(context_menu, canvas, "Zoom In", {Qt::Key_Plus, Qt::Key_Equal});
+    zoom_out_action = add_action(context_menu, canvas, "Zoom Out", {Qt::Key_Minus});
+    context_menu->addSeparator();
+    statistics_action = add_action(context_menu, canvas, "Show Statistics", {});
+    statistics_action->setCheckable(true);
+    context_menu->addSeparator();
+    copy_action = add_action(context_menu, canvas, "Copy Data", {QKeySequence::Copy});
+    save_action = add_action(context_menu, canvas, "Save Chart As...", {QKeySequence::Save});
+    save_action->setEnabled(false);
+
+    QObject::connect(pause_action, &QAction::triggered, this, [this] { toggle_pause(); });
+    QObject::connect(zoom_in_action, &QAction::triggered, this, [this] { zoom(zoom_step, false); });
+    QObject::connect(zoom_out_action, &QAction::triggered, this, [this] { zoom(1 / zoom_step, false); });
+    QObject::connect(statistics_action, &QAction::toggled, this, [this](bool on) {
+        statistics_box_->setVisible(on);
+        if (on) show_statistics_figures();
+    });
+    QObject::connect(copy_action, &QAction::triggered, this, [this] { copy_data(); });
+    QObject::connect(save_action, &QAction::triggered, this, [this] { save_chart_as(); });
+
+    statistics_box_ = new QGraphicsRectItem(figure);
+    statistics_box_->setBrush(QColor(255, 255, 255, 230));
+    statistics_box_->setPen(QPen(QColor("#AAAAAA")));
+    statistics_box_->setZValue(overlay_z);
+    statistics_box_->hide();
+    statistics_figures_ = new QGraphicsSimpleTextItem(statistics_box_);
+    QFont fixed_width("Courier New", 9);
+    fixed_width.setStyleHint(QFont::Monospace);
+    statistics_figures_->setFont(fixed_width);
+    statistics_figures_->setPos(overlay_padding, overlay_padding);
+
+    pause_note_ = new QGraphicsSimpleTextItem("Paused", figure);
+    QFont note_font = pause_note_->font();
+    note_font.setBold(true);
+    pause_note_->setFont(note_font);
+    pause_note_->setBrush(QColor("#AA0000"));
+    pause_note_->setZValue(overlay_z);
+    pause_note_->hide();
+}
+
+void line_graph::use_dialogs(dialogs& ask) {
+    ask_ = &ask;
+    save_action->setEnabled(true);
+}
+
+// The menu, the note and the overlay follow a change between following live and paused.
+void line_graph::show_view_state() {
+    pause_action->setText(following() ? "Pause" : "Follow live");
+    pause_note_->setVisible(!following());
+    place_overlays();
+}
+
+void line_graph::show_statistics(bool on) { statistics_action->setChecked(on); }
+
+std::string line_graph::statistics_text() const {
+    const std::string heading = y_unit.empty() ? y_axis_text : y_axis_text + " (" + y_unit + ")";
+    std::vector<statistics_column> columns{
+        {heading, statistics_of(values_in_view(series.xdata, series.ydata, shown_.x))}};
+    if (series.display_second_dataset)
+        columns.push_back(
+            {"Brightness", statistics_of(values_in_view(series.xdata2, series.ydata2, shown_.x))});
+    return statistics_table(columns);
+}
+
+void line_graph::show_statistics_figures() {
+    statistics_figures_->setText(QString::fromStdString(statistics_text()));
+    place_overlays();
+}
+
+// The statistics in the plot's top right corner (the legend has the top left), the note at
+// the top in the middle.
+void line_graph::place_overlays() {
+    const QRectF area = figure->plotArea();
+    const QRectF figures = statistics_figures_->boundingRect();
+    const QSizeF box(figures.width() + 2 * overlay_padding, figures.height() + 2 * overlay_padding);
+    statistics_box_->setRect(QRectF(QPointF(0, 0), box));
+    statistics_box_->setPos(area.right() - box.width() - overlay_inset, area.top() + overlay_inset);
+    const QRectF note = pause_note_->boundingRect();
+    pause_note_->setPos(area.center().x() - note.width() / 2, area.top() + overlay_inset);
+}
+
+void line_graph::copy_data() const {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(readings_csv(series, shown_.x)));
+}
+
+void line_graph::save_chart_as() {
+    if (!ask_) return;
+    const std::optional<std::string> path = ask_->ask_save_file_name(
+        save_file_request{"range_graph.png", ".png", {{"PNG Image", "*.png"}, {"SVG Image", "*.svg"}}});
+    if (!path) return;
+    const std::string error = save_picture(*path);
+    if (error.empty()) return;
+    ask_->error_box("ERROR", "The chart could not be saved as a picture.\n");
+    ask_->error_box("ERROR", error + "\n");
+}
+
+// The picture shows the chart as a report needs it: without the note of a paused view.
+std::string line_graph::save_picture(const std::string& path) {
+    const bool note_shown = pause_note_->isVisible();
+    pause_note_->hide();
+    const std::string error = write_picture(*canvas, path);
+    pause_note_->setVisible(note_shown);
+    return error;
+}
+
+void line_graph::open_context_menu(std::optional<QPoint> global) {
+    if (context_menu->isVisible()) return;
+    if (global) {
+        context_menu->popup(*global);
+        return;
+    }
+    // From the keyboard: beside the plot's top left corner, with the first item chosen so the
+    // arrow keys start from it.
+    const QPointF corner = figure->plotArea().topLeft() + QPointF(overlay_inset, overlay_inset);
+    context_menu->popup(canvas->viewport()->mapToGlobal(canvas->mapFromScene(corner)));
+    context_menu->setActiveAction(pause_action);
+}
+
+}  // namespace halvenmark::UIElements

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "line_graph_ranges.h"
+
+// Where an axis puts its ticks, apart from any drawing: on round values that the labels can
+// show exactly.
+namespace halvenmark::UIElements {
+
+struct axis_ticks {
+    double interval = 1;  // ticks at the multiples of this
+    int decimals = 0;     // decimals of each label
+    bool operator==(const axis_ticks&) const = default;
+};
+
+// The finest interval of 1, 2 or 5 times a power of ten that puts at most `max_intervals`
+// intervals across the range, but no finer than 10^-max_decimals, so every label shows its
+// tick exactly with at most `max_decimals` decimals.
+axis_ticks ticks_for(const axis_range& range, int max_intervals, int max_decimals);
+
+// The decimals a value in `unit` may need on an axis: none for millimetres and for values
+// without a unit, two for centimetres and inches.
+int unit_decimals(const std::string& unit);
+
+}  // namespace halvenmark::UIElements
