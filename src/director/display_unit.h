@@ -19,19 +19,6 @@ inline double from_millimetres(double mm, display_unit unit) {
     return mm;
 }
 
-// The unit's short name: "mm", "cm", "in".
-inline const char* unit_symbol(display_unit unit) {
-    switch (unit) {
-        case display_unit::centimetres:
-            return "cm";
-        case display_unit::inches:
-            return "in";
-        case display_unit::millimetres:
-            break;
-    }
-    return "mm";
-}
-
 // A range as the director records it in `unit`: millimetres unchanged, centimetres not
 // rounded, inches rounded to two decimals.
 inline number_value range_in_unit(const number_value& range_mm, display_unit unit) {
