@@ -39,6 +39,7 @@ public:
     main_window* window() { return root_.get(); }
     bool director_running() const { return director_running_; }
     message_queue& to_director() { return outgoing_queue_; }
+    message_queue& from_director() { return incoming_queue_; }
 
 private:
     ftdi_driver& driver_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include "entry_reading.h"
 #include "version.h"
@@ -44,6 +45,24 @@ uint64_t read_size(const std::string& name, const std::string& text) {
     return static_cast<uint64_t>(*number * factor);
 }
 
+// A whole number of at least 1.
+size_t read_count(const std::string& name, const std::string& text) {
+    const entry_read<int64_t> number = read_whole_number(text);
+    if (!number || *number < 1)
+        throw command_line_error(name + " needs a whole number above 0, not '" + text + "'");
+    return static_cast<size_t>(*number);
+}
+
+// The value an option's own reader makes of its text; its complaint as a command line error.
+template <class T, class Reader>
+T converted(Reader read) {
+    try {
+        return read();
+    } catch (const std::invalid_argument& error) {
+        throw command_line_error(error.what());
+    }
+}
+
 double read_days(const std::string& name, const std::string& text) {
     const entry_read<double> number = read_number(text);
     if (!number || *number <= 0)
@@ -78,7 +97,9 @@ const std::vector<option_row>& option_table() {
          [](program_options& o, const std::string& v) {
              o.journal_max_age_days = read_days("--journal-max-age", v);
          }},
-        {"--output", "FILE", "export: write to FILE instead of standard output",
+        {"--output", "FILE|FORM",
+         "export: write to FILE instead of standard output; --headless: the form of the reading lines, "
+         "text (the default) or jsonl (the JSON object the broker gets)",
          [](program_options& o, const std::string& v) { o.output_file = v; }},
         {"--format", "FORM",
          "export: csv, the range-history file that Save History writes (the default), or jsonl, one "
@@ -88,8 +109,78 @@ const std::vector<option_row>& option_table() {
                  throw command_line_error("--format is csv or jsonl, not '" + v + "'");
              o.export_format = v;
          }},
+        {"--headless", nullptr,
+         "run without a window or display on the sensor given by --sensor: one line per reading on "
+         "standard output, reconnecting by itself when the sensor comes back; SIGINT or SIGTERM end it",
+         [](program_options& o, const std::string&) { o.headless = true; }},
+        {"--sensor", "SERIAL", "--headless: the serial number of the sensor to use",
+         [](program_options& o, const std::string& v) { o.headless_mode.serial = v; }},
+        {"--unit", "mm|cm|in", "--headless: the unit of the ranges (default mm)",
+         [](program_options& o, const std::string& v) {
+             o.headless_mode.unit = converted<display_unit>([&] { return parse_unit_option(v); });
+         }},
+        {"--tank", "SHAPE[,KEY=MM]...",
+         "--headless: tank mode; SHAPE is cylinder or rectangular, KEY is height (of the sensor above the "
+         "floor), width (the diameter of a cylinder), length or max-fill (the highest level that counts as "
+         "full), all in millimetres; defaults height=3000,width=500,length=500,max-fill=2700",
+         [](program_options& o, const std::string& v) {
+             o.headless_mode.tank = converted<tank_option>([&] { return parse_tank_option(v); });
+         }},
+        {"--mqtt", "URL",
+         "publish every reading to the MQTT broker at mqtt://HOST[:PORT] or mqtts://HOST[:PORT] (TLS, the "
+         "broker's certificate always verified)",
+         [](program_options& o, const std::string& v) {
+             o.mqtt.broker = converted<broker_address>([&] { return parse_broker_address(v); });
+         }},
+        {"--mqtt-prefix", "PREFIX", "the first level of the topics (default halvenmark)",
+         [](program_options& o, const std::string& v) {
+             converted<bool>([&] {
+                 check_topic_prefix(v);
+                 return true;
+             });
+             o.mqtt.topic_prefix = v;
+         }},
+        {"--mqtt-buffer", "COUNT",
+         "readings kept for the broker while it is away (default 100000); past that the oldest are dropped "
+         "and counted",
+         [](program_options& o, const std::string& v) {
+             o.mqtt.buffer_capacity = read_count("--mqtt-buffer", v);
+         }},
+        {"--mqtt-credentials", "FILE",
+         "the broker's user name and password, as lines username=NAME and password=SECRET in FILE, which "
+         "only its owner may read (chmod 600)",
+         [](program_options& o, const std::string& v) { o.mqtt.credentials_file = v; }},
+        {"--mqtt-ca", "FILE", "the CA certificates (PEM) that vouch for the broker, instead of the system's",
+         [](program_options& o, const std::string& v) { o.mqtt.ca_file = v; }},
     };
     return rows;
+}
+
+// The options that only make sense together, checked once all are read.
+void check_combinations(program_options& options) {
+    const bool headless_options =
+        !options.headless_mode.serial.empty() || options.headless_mode.unit || options.headless_mode.tank;
+    if (options.headless) {
+        if (options.headless_mode.serial.empty())
+            throw command_line_error("--headless needs --sensor SERIAL");
+        if (!options.command.empty()) throw command_line_error("--headless runs no command");
+        if (options.output_file == "jsonl") {
+            options.headless_mode.form = reading_form::jsonl;
+        } else if (!options.output_file.empty() && options.output_file != "text") {
+            throw command_line_error("with --headless, --output is text or jsonl, not '" +
+                                     options.output_file + "'");
+        }
+        options.output_file.clear();
+    } else if (headless_options) {
+        throw command_line_error("--sensor, --unit and --tank are for --headless");
+    }
+    const publish_options defaults;
+    const bool mqtt_options = options.mqtt.topic_prefix != defaults.topic_prefix ||
+                              options.mqtt.buffer_capacity != defaults.buffer_capacity ||
+                              !options.mqtt.credentials_file.empty() || !options.mqtt.ca_file.empty();
+    if (!options.mqtt.broker && mqtt_options)
+        throw command_line_error("the --mqtt-... options need --mqtt URL");
+    if (options.mqtt.broker && !options.command.empty()) throw command_line_error("--mqtt runs no command");
 }
 
 const option_row* find_option(const std::string& name) {
@@ -150,6 +241,7 @@ program_options parse_command_line(const std::vector<std::string>& arguments) {
         }
         row->apply(options, value);
     }
+    check_combinations(options);
     return options;
 }
 
@@ -160,11 +252,14 @@ program_options parse_command_line(int argc, char** argv) {
 std::string help_text() {
     std::ostringstream out;
     out << "Usage: halvenmark [OPTION]...\n"
+        << "  or:  halvenmark --headless --sensor SERIAL [OPTION]...\n"
         << "  or:  halvenmark sessions\n"
         << "  or:  halvenmark export SESSION [--output FILE] [--format FORM]\n"
         << "Watches and configures Velmoran range sensors behind FTDI USB-serial chips.\n"
         << "Every reading is also kept in a journal, Data/journal.sqlite; \"sessions\" lists what it holds\n"
-        << "and \"export\" writes one session out, both without a window.\n\n"
+        << "and \"export\" writes one session out, both without a window. --headless runs on one sensor\n"
+        << "without a window, for a service; --mqtt publishes every reading to a broker, with or without\n"
+        << "the window.\n\n"
         << "Options:\n";
     for (const option_row& row : option_table()) write_help_row(out, row);
     return out.str();

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "headless_settings.h"
+#include "publishing.h"
+
 namespace halvenmark {
 
 // Which driver reaches the sensors: the D2XX library, the kernel's serial ports, or the
@@ -28,6 +31,12 @@ struct program_options {
     // Where "export" writes (empty: standard output), and in which form: "csv" or "jsonl".
     std::string output_file;
     std::string export_format = "csv";
+    // Without a window, on the sensor `headless_mode.serial`; there --output names the form
+    // of the reading lines instead of a file.
+    bool headless = false;
+    headless_settings headless_mode;
+    // Publishing to a broker, in either front end.
+    publish_options mqtt;
 };
 
 class command_line_error : public std::runtime_error {

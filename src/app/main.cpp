@@ -5,14 +5,17 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "application.h"
 #include "command_line.h"
 #include "data_folder.h"
 #include "device_backend.h"
+#include "gateway.h"
 #include "journal.h"
 #include "journal_commands.h"
+#include "publishing.h"
 #include "qt_dialogs.h"
 
 using namespace halvenmark;
@@ -44,11 +47,44 @@ int run_window(int argc, char** argv, const program_options& options) {
                  journal_limits{options.journal_max_bytes, options.journal_max_age_days}, time);
     application program(backend->driver(), time, ask);
     program.add_recording_sink(book);
+    // What goes wrong with the broker is told on standard output and in the log pane.
+    auto publisher = start_publishing(options.mqtt, [&program](const std::string& line) {
+        std::cout << (line + "\n") << std::flush;
+        program.from_director().push(queue_message("add_log_msg").with("data", line + "\n"));
+    });
+    if (publisher) program.add_recording_sink(*publisher);
     ask.set_parent(program.window());
     program.start();
     program.run_event_loop();
     program.join_director();
     return 0;
+}
+
+// The folder of the running program, where the simulated library sits.
+std::string program_folder() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+}
+
+// Without a window: the sensor, the journal and the broker as the window has them, the
+// headless front end in the window's place.
+int run_headless(const program_options& options) {
+    // Before any thread starts: they all leave SIGINT and SIGTERM to the watch.
+    signal_watch endings;
+    wall_clock time;
+    line_output out(std::cout, time);
+    gateway front(options.headless_mode, out, time);
+    const backend_plan plan = plan_backend(options, program_folder(), std::getenv("HALVENMARK_D2XX_LIBRARY"));
+    std::unique_ptr<device_backend> backend = open_backend(plan, front.ask());
+    if (!backend) return 1;
+    journal book(default_journal_file,
+                 journal_limits{options.journal_max_bytes, options.journal_max_age_days}, time);
+    auto publisher = start_publishing(options.mqtt, [&out](const std::string& line) { out.log(line); });
+    std::vector<recording_sink*> sinks = {&book, &front.printer()};
+    if (publisher) sinks.push_back(publisher.get());
+    out.log("headless on sensor " + options.headless_mode.serial + "; journal " + default_journal_file +
+            (publisher ? "; publishing to " + options.mqtt.broker->url() : std::string()));
+    return front.run(backend->driver(), std::move(sinks), endings);
 }
 
 }  // namespace
@@ -79,5 +115,6 @@ int main(int argc, char** argv) {
     // The journal's commands need no window, no display and no driver.
     if (!options.command.empty())
         return run_journal_command(options, default_journal_file, std::cout, std::cerr);
+    if (options.headless) return run_headless(options);
     return run_window(argc, argv, options);
 }

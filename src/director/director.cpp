@@ -16,6 +16,7 @@ constexpr double idle_wait = 0.25;
 
 directorClass::directorClass(director_context context)
     : ctx(std::move(context)),
+      first_connection_this_runtime(ctx.open_single_sensor_by_itself),
       sinks(ctx.sinks),
       sensor_nicknames(std::make_unique<nlohmann::json>(nlohmann::json::array())) {
     last_time_we_updated_ui_quillaro_list = ctx.time.now();

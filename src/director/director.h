@@ -16,6 +16,7 @@
 #include "model_catalogue.h"
 #include "nlohmann/json_fwd.hpp"
 #include "number_text.h"
+#include "range_reading.h"
 #include "recording_fanout.h"
 #include "recording_log.h"
 #include "sensor.h"
@@ -35,6 +36,9 @@ struct director_context {
     std::string nickname_file = default_nickname_file;
     // Where the recording goes besides memory (a journal, a publisher); none by default.
     std::vector<recording_sink*> sinks = {};
+    // The window lets the first link open a single attached sensor by itself; a front end
+    // that is told which sensor to use chooses it from the list instead.
+    bool open_single_sensor_by_itself = true;
 };
 
 // The director: owns the sensor link and everything recorded from the sensor, and runs on
@@ -104,7 +108,7 @@ public:
     void log_serial_stream(double timestamp, const std::string& data);
     // The routing's recording: the in-memory records, then the sinks.
     void record_line(double arrival, const std::string& line);
-    void record_reading(double arrival, const std::string& line, const number_value& range_mm);
+    void record_reading(double arrival, const std::string& line, const range_reading& reading);
     // What the sinks are told besides lines and readings.
     void start_recording_session();
     void end_recording_session();

@@ -29,14 +29,17 @@ void directorClass::record_line(double arrival, const std::string& line) {
     sinks.line(arrival, line);
 }
 
-void directorClass::record_reading(double arrival, const std::string& line, const number_value& range_mm) {
+void directorClass::record_reading(double arrival, const std::string& line, const range_reading& reading) {
     log_data();
     log_serial_stream(arrival, line);
     if (!sinks.session_open()) return;
     const reading_record& record = data_to_log.back();
-    sinks.reading(accepted_reading{arrival, record.time, record.range_value(), range_mm, current_unit(),
-                                   record.volume_value(), line,
-                                   record.has_brightness ? brightness_of(line) : std::string_view{}});
+    // The window's rule: a range at the model's maximum is no target.
+    const bool target = reading.raw_range < max_range;
+    sinks.reading(accepted_reading{arrival, record.time, record.range_value(), reading.best_guess_range,
+                                   current_unit(), record.volume_value(), line,
+                                   record.has_brightness ? brightness_of(line) : std::string_view{},
+                                   reading.teach_confidence, reading.temperature, target});
 }
 
 unit_setting directorClass::current_unit_setting() const { return unit_setting{current_unit(), range_unit}; }

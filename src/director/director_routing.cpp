@@ -89,7 +89,7 @@ void directorClass::route_reading(const std::string& line, double arrival, bool 
         most_recent_saveable_debug_range = line;
         most_recent_saveable_ae = ae_data;
         latest_volume = calculate_volume_data();
-        record_reading(arrival, line, reading.best_guess_range);
+        record_reading(arrival, line, reading);
     } catch (const std::exception& error) {
         // What was done before the failure stays.
         std::cout << "E1 " << error.what() << std::endl;

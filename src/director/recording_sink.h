@@ -52,6 +52,9 @@ struct accepted_reading {
     number_value volume;
     std::string_view line;        // as the link returned it, line ends included
     std::string_view brightness;  // the lidar's strength digits; empty for other models
+    int64_t teach_confidence = 0;
+    number_value temperature = int64_t{-1};  // kelvin; -1 when the line carries none
+    bool target = true;                      // false when the sensor saw nothing within its range
 };
 
 // Something that takes what the director records, beside its in-memory records: the

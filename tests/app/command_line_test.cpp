@@ -71,10 +71,79 @@ TEST(command_line, journal_limits_and_export_settings) {
         EXPECT_THROW(parse_command_line(arguments), command_line_error) << arguments.back();
 }
 
+TEST(command_line, headless_mode_on_one_sensor_with_its_unit_tank_and_form_of_lines) {
+    const program_options plain = parse_command_line({"--headless", "--sensor", "KD161A01"});
+    EXPECT_TRUE(plain.headless);
+    EXPECT_EQ(plain.headless_mode.serial, "KD161A01");
+    EXPECT_EQ(plain.headless_mode.form, reading_form::text);
+    EXPECT_FALSE(plain.headless_mode.unit || plain.headless_mode.tank);
+
+    const program_options options =
+        parse_command_line({"--headless", "--sensor=KD161A01", "--output", "jsonl", "--unit", "in", "--tank",
+                            "rectangular,length=800", "--data-folder"});
+    EXPECT_EQ(options.headless_mode.form, reading_form::jsonl);
+    EXPECT_EQ(options.output_file, "");
+    EXPECT_EQ(options.headless_mode.unit, display_unit::inches);
+    EXPECT_EQ(options.headless_mode.tank, (tank_option{true, 3000, 500, 800, 2700}));
+    EXPECT_EQ(parse_command_line({"--headless", "--sensor", "S", "--output", "text"}).headless_mode.form,
+              reading_form::text);
+}
+
+TEST(command_line, publishing_to_a_broker_in_either_front_end) {
+    EXPECT_FALSE(parse_command_line({}).mqtt.broker);
+    const program_options options = parse_command_line(
+        {"--mqtt", "mqtts://broker.example", "--mqtt-prefix", "site/north", "--mqtt-buffer", "10",
+         "--mqtt-credentials", "/etc/halvenmark/mqtt", "--mqtt-ca", "/etc/site-ca.pem"});
+    ASSERT_TRUE(options.mqtt.broker);
+    EXPECT_EQ(options.mqtt.broker->server_uri(), "ssl://broker.example:8883");
+    EXPECT_EQ(options.mqtt.topic_prefix, "site/north");
+    EXPECT_EQ(options.mqtt.buffer_capacity, 10u);
+    EXPECT_EQ(options.mqtt.credentials_file, "/etc/halvenmark/mqtt");
+    EXPECT_EQ(options.mqtt.ca_file, "/etc/site-ca.pem");
+    const program_options defaults =
+        parse_command_line({"--headless", "--sensor", "S", "--mqtt", "mqtt://b"});
+    EXPECT_EQ(defaults.mqtt.topic_prefix, "halvenmark");
+    EXPECT_EQ(defaults.mqtt.buffer_capacity, 100000u);
+}
+
+TEST(command_line, options_that_do_not_add_up_are_refused_with_the_reason) {
+    struct row {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const row rows[] = {
+        {{"--headless"}, "--headless needs --sensor SERIAL"},
+        {{"--headless", "--sensor", "S", "sessions"}, "--headless runs no command"},
+        {{"--sensor", "S"}, "are for --headless"},
+        {{"--unit", "cm"}, "are for --headless"},
+        {{"--headless", "--sensor", "S", "--output", "night.txt"}, "text or jsonl, not 'night.txt'"},
+        {{"--headless", "--sensor", "S", "--unit", "m"}, "mm, cm or in"},
+        {{"--headless", "--sensor", "S", "--tank", "sphere"}, "cylinder or rectangular"},
+        {{"--mqtt", "tcp://broker"}, "mqtt://host:port"},
+        {{"--mqtt", "mqtt://gateway:secret@broker"}, "--mqtt-credentials"},
+        {{"--mqtt-buffer", "10"}, "need --mqtt URL"},
+        {{"--mqtt", "mqtt://b", "--mqtt-buffer", "0"}, "above 0"},
+        {{"--mqtt", "mqtt://b", "--mqtt-prefix", "site/#"}, "wildcard"},
+        {{"--mqtt", "mqtt://b", "--mqtt-prefix", "/site"}, "empty level"},
+        {{"--mqtt", "mqtt://b", "export", "3"}, "--mqtt runs no command"},
+    };
+    for (const row& r : rows) {
+        try {
+            parse_command_line(r.arguments);
+            ADD_FAILURE() << ::testing::PrintToString(r.arguments) << " was taken";
+        } catch (const command_line_error& error) {
+            EXPECT_NE(std::string(error.what()).find(r.says), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST(command_line, help_lists_every_option_and_version_names_the_program) {
     const std::string help = help_text();
-    for (const char* option : {"--help", "--version", "--simulate", "--driver", "--data-folder",
-                               "--journal-max-size", "--journal-max-age", "--output", "--format"})
+    for (const char* option :
+         {"--help", "--version", "--simulate", "--driver", "--data-folder", "--journal-max-size",
+          "--journal-max-age", "--output", "--format", "--headless", "--sensor", "--unit", "--tank", "--mqtt",
+          "--mqtt-prefix", "--mqtt-buffer", "--mqtt-credentials", "--mqtt-ca"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(version_text().rfind("halvenmark 1.", 0), 0u) << version_text();
 }

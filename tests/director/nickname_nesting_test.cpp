@@ -25,7 +25,9 @@ TEST(json_nesting, counts_arrays_and_objects_but_not_brackets_in_strings) {
     };
     for (const row& r : table) {
         EXPECT_FALSE(json_nests_deeper_than(r.text, r.depth)) << r.text;
-        if (r.depth > 0) EXPECT_TRUE(json_nests_deeper_than(r.text, r.depth - 1)) << r.text;
+        if (r.depth > 0) {
+            EXPECT_TRUE(json_nests_deeper_than(r.text, r.depth - 1)) << r.text;
+        }
     }
 }
 

@@ -115,5 +115,26 @@ TEST_F(recording_sinks, each_reading_carries_what_the_in_memory_records_hold) {
         EXPECT_EQ(sink.texts[i + 1], director->serial_stream_to_log[i].data);
 }
 
+TEST_F(recording_sinks, each_reading_carries_its_teach_confidence_temperature_and_whether_it_found_a_target) {
+    bus.attach_ultrasonic({.part_number = "KD0161",
+                           .serial = "S1",
+                           .target = sim::target_path::fixed(100000),  // beyond its range
+                           .teach_confidence = 65,
+                           .temperature_k = 300.5});
+    start_with_sink();
+    cycles(60);
+    ASSERT_FALSE(sink.readings.empty());
+    EXPECT_EQ(sink.readings.back().teach_confidence, 65);
+    EXPECT_EQ(sink.readings.back().temperature, number_value{int64_t{-1}});
+    EXPECT_FALSE(sink.readings.back().target);
+    // The debug lines tell the temperature.
+    director->dispatch(queue_message("enable_debug"));
+    const size_t before = sink.readings.size();
+    cycles(60);
+    ASSERT_GT(sink.readings.size(), before);
+    EXPECT_EQ(sink.readings.back().line.front(), 'v');
+    EXPECT_NEAR(as_double(sink.readings.back().temperature), 300.5, 1e-9);
+}
+
 }  // namespace
 }  // namespace halvenmark

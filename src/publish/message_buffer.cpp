@@ -1,0 +1,63 @@
+#include "message_buffer.h"
+
+#include <algorithm>
+
+namespace halvenmark {
+
+namespace {
+
+bool is_reading(const message_buffer::entry& e) { return e.message.kind == outgoing_message::topic::reading; }
+
+}  // namespace
+
+void message_buffer::push(outgoing_message message) {
+    const bool reading = message.kind == outgoing_message::topic::reading;
+    if (reading && readings_ >= capacity_) drop_oldest_reading();
+    entries_.push_back(entry{next_id_++, std::move(message)});
+    if (reading) ++readings_;
+}
+
+void message_buffer::drop_oldest_reading() {
+    // One already handed out may still arrive; one that is not cannot.
+    auto victim =
+        std::find_if(entries_.begin() + static_cast<std::ptrdiff_t>(sent_), entries_.end(), is_reading);
+    if (victim == entries_.end()) victim = std::find_if(entries_.begin(), entries_.end(), is_reading);
+    if (victim == entries_.end()) return;
+    ++dropped_[victim->message.serial];
+    if (victim - entries_.begin() < static_cast<std::ptrdiff_t>(sent_)) --sent_;
+    entries_.erase(victim);
+    --readings_;
+}
+
+std::optional<message_buffer::entry> message_buffer::take_next() {
+    if (sent_ >= entries_.size()) return std::nullopt;
+    return entries_[sent_++];
+}
+
+const outgoing_message* message_buffer::next() const {
+    return sent_ < entries_.size() ? &entries_[sent_].message : nullptr;
+}
+
+void message_buffer::acknowledge(uint64_t id) {
+    const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(sent_);
+    const auto found = std::find_if(entries_.begin(), end, [id](const entry& e) { return e.id == id; });
+    if (found == end) return;
+    if (is_reading(*found)) --readings_;
+    entries_.erase(found);
+    --sent_;
+}
+
+void message_buffer::send_again() { sent_ = 0; }
+
+uint64_t message_buffer::dropped(const std::string& serial) const {
+    const auto found = dropped_.find(serial);
+    return found == dropped_.end() ? 0 : found->second;
+}
+
+void message_buffer::clear() {
+    entries_.clear();
+    sent_ = 0;
+    readings_ = 0;
+}
+
+}  // namespace halvenmark

@@ -1,0 +1,119 @@
+#include "tls_check.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace halvenmark {
+
+namespace {
+
+using verdict = tls_check::verdict;
+
+struct ssl_context_free {
+    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+};
+struct ssl_free {
+    void operator()(SSL* ssl) const { SSL_free(ssl); }
+};
+
+class socket_fd {
+public:
+    explicit socket_fd(int fd) : fd_(fd) {}
+    ~socket_fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    socket_fd(const socket_fd&) = delete;
+    socket_fd& operator=(const socket_fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A connected socket with both directions bounded by `timeout`, or -1 and the reason.
+int connect_to(const broker_address& broker, std::chrono::seconds timeout, std::string& reason) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int looked_up =
+        ::getaddrinfo(broker.host.c_str(), std::to_string(broker.port).c_str(), &hints, &found);
+    if (looked_up != 0) {
+        reason = std::string("cannot find ") + broker.host + ": " + ::gai_strerror(looked_up);
+        return -1;
+    }
+    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
+    timeval limit{static_cast<time_t>(timeout.count()), 0};
+    reason = "no address";
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return fd;
+        reason = std::strerror(errno);
+        ::close(fd);
+    }
+    return -1;
+}
+
+bool is_ip_address(const std::string& host) {
+    unsigned char buffer[sizeof(in6_addr)];
+    return ::inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
+           ::inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+std::string openssl_error() {
+    const unsigned long code = ERR_get_error();
+    if (code == 0) return "the TLS handshake failed";
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+tls_check check_broker_certificate(const broker_address& broker, const std::string& ca_file,
+                                   std::chrono::seconds timeout) {
+    std::unique_ptr<SSL_CTX, ssl_context_free> context(SSL_CTX_new(TLS_client_method()));
+    if (!context) return {verdict::unreachable, openssl_error()};
+    const bool store_loaded =
+        ca_file.empty() ? SSL_CTX_set_default_verify_paths(context.get()) == 1
+                        : SSL_CTX_load_verify_locations(context.get(), ca_file.c_str(), nullptr) == 1;
+    if (!store_loaded) return {verdict::untrusted, "cannot load the CA certificates: " + openssl_error()};
+    // The check is made here, by hand, so that its reason can be told.
+    SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
+
+    std::string reason;
+    const socket_fd fd(connect_to(broker, timeout, reason));
+    if (fd.get() < 0) return {verdict::unreachable, reason};
+    std::unique_ptr<SSL, ssl_free> ssl(SSL_new(context.get()));
+    if (!ssl) return {verdict::unreachable, openssl_error()};
+    X509_VERIFY_PARAM* wanted = SSL_get0_param(ssl.get());
+    if (is_ip_address(broker.host)) {
+        X509_VERIFY_PARAM_set1_ip_asc(wanted, broker.host.c_str());
+    } else {
+        SSL_set_tlsext_host_name(ssl.get(), broker.host.c_str());
+        X509_VERIFY_PARAM_set1_host(wanted, broker.host.c_str(), 0);
+    }
+    SSL_set_fd(ssl.get(), fd.get());
+    ERR_clear_error();
+    if (SSL_connect(ssl.get()) != 1) return {verdict::unreachable, openssl_error()};
+    const long verified = SSL_get_verify_result(ssl.get());
+    SSL_shutdown(ssl.get());
+    if (SSL_get0_peer_certificate(ssl.get()) == nullptr)
+        return {verdict::untrusted, "it shows no certificate"};
+    if (verified != X509_V_OK) return {verdict::untrusted, X509_verify_cert_error_string(verified)};
+    return {verdict::trusted, {}};
+}
+
+}  // namespace halvenmark

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "broker_address.h"
+
+namespace halvenmark {
+
+// Whether the broker's certificate holds for its address, checked before the MQTT library
+// connects: that library tells only that the connection failed, and a certificate that does
+// not verify must be told as such, once, instead of being tried again and again.
+struct tls_check {
+    enum class verdict {
+        trusted,      // a CA in the store vouches for it, for this host name or address
+        untrusted,    // it does not verify; `reason` says why
+        unreachable,  // no TLS conversation came about; `reason` says why
+    };
+    verdict result = verdict::unreachable;
+    std::string reason;
+};
+
+// `ca_file` empty: the system's CA store.
+tls_check check_broker_certificate(const broker_address& broker, const std::string& ca_file,
+                                   std::chrono::seconds timeout);
+
+}  // namespace halvenmark

@@ -1,0 +1,63 @@
+#include "message_buffer.h"
+
+#include <gtest/gtest.h>
+
+namespace halvenmark {
+namespace {
+
+using topic = outgoing_message::topic;
+
+outgoing_message reading(int n, const char* serial = "S1") {
+    return {serial, topic::reading, std::to_string(n)};
+}
+
+// What the buffer hands out from now on, without acknowledging it.
+std::vector<std::string> handed_out(message_buffer& buffer) {
+    std::vector<std::string> out;
+    while (auto next = buffer.take_next()) out.push_back(next->message.payload);
+    return out;
+}
+
+TEST(message_buffer, keeps_messages_until_acknowledged_and_sends_the_rest_again_in_order) {
+    message_buffer buffer(100);
+    for (int n = 1; n <= 4; ++n) buffer.push(reading(n));
+    const auto first = buffer.take_next();
+    const auto second = buffer.take_next();
+    EXPECT_EQ(buffer.in_flight(), 2u);
+    buffer.acknowledge(second->id);  // acknowledgements may come out of order
+    buffer.acknowledge(second->id);  // and twice
+    EXPECT_EQ(buffer.size(), 3u);
+    buffer.send_again();  // the connection went
+    EXPECT_EQ(handed_out(buffer), (std::vector<std::string>{"1", "3", "4"}));
+    buffer.acknowledge(first->id);
+    EXPECT_EQ(buffer.size(), 2u);
+}
+
+TEST(message_buffer, a_full_buffer_drops_the_oldest_reading_and_counts_it_for_its_sensor) {
+    message_buffer buffer(3);
+    buffer.push({"S1", topic::info, "info"});
+    buffer.push({"S1", topic::status, "online"});
+    for (int n = 1; n <= 5; ++n) buffer.push(reading(n));
+    buffer.push({"S1", topic::status, "offline"});
+    buffer.push(reading(6, "S2"));
+    EXPECT_EQ(buffer.dropped("S1"), 3u);
+    EXPECT_EQ(buffer.dropped("S2"), 0u);
+    EXPECT_EQ(buffer.readings(), 3u);
+    // Info and status are never dropped.
+    EXPECT_EQ(handed_out(buffer), (std::vector<std::string>{"info", "online", "4", "5", "offline", "6"}));
+}
+
+TEST(message_buffer, drops_a_reading_not_yet_handed_out_before_one_that_may_still_arrive) {
+    message_buffer buffer(2);
+    buffer.push(reading(1));
+    buffer.push(reading(2));
+    buffer.take_next();  // 1 is with the broker
+    buffer.push(reading(3));
+    EXPECT_EQ(handed_out(buffer), (std::vector<std::string>{"3"}));
+    buffer.send_again();
+    EXPECT_EQ(handed_out(buffer), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(buffer.dropped("S1"), 1u);
+}
+
+}  // namespace
+}  // namespace halvenmark
