@@ -14,18 +14,7 @@ HALVENMARK_SIM_SCENARIO="$scenario" "$bin_dir/halvenmark" --simulate --driver "$
 pid=$!
 display_number="${DISPLAY#:}"
 xserver=$(pgrep -f "Xvfb :${display_number}( |$)" | head -1)
-# "OWN SIMULATOR": CPU nanoseconds of the process's threads, the simulator's apart.
-cpu_ns() {
-  local own=0 simulator=0 task ns
-  for task in /proc/"$1"/task/*; do
-    ns=$(awk '{print $1}' "$task/schedstat" 2>/dev/null) || continue
-    case "$(cat "$task/comm" 2>/dev/null)" in
-      sim-*) simulator=$((simulator + ns)) ;;
-      *) own=$((own + ns)) ;;
-    esac
-  done
-  echo "$own $simulator"
-}
+source "$here/../thread_cpu.sh"
 sleep "$warmup"
 read -r p0 s0 < <(cpu_ns "$pid"); read -r x0 _ < <(cpu_ns "$xserver"); t0=$(date +%s.%N)
 sleep "$span"

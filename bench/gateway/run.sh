@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # CPU of headless mode: the program on one simulated sensor, publishing every reading to a
 # local Mosquitto broker that this script starts, with its journal and its reading lines
-# written to files. The CPU time is the program's own, summed over all its threads from
-# /proc/PID/task/*/schedstat, so other load on a shared machine does not count; the simulated
-# sensor runs inside the program (the simulated D2XX library) and is counted with it. Prints
-# figures; asserts nothing.
+# written to files. The CPU time is the program's own, summed over its threads from the
+# scheduler's figures; the simulated sensor runs inside the program (the simulated D2XX
+# library) on threads of its own, shown apart. Prints figures; asserts nothing.
 # Usage: bench/gateway/run.sh [BIN_DIR] [WARMUP_S] [SPAN_S]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -30,8 +29,7 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 broker_pid=$!
 sleep 0.5
 
-# Nanoseconds on a CPU of every thread of the process.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f", sum }'; }
+source "$here/../thread_cpu.sh"
 
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); warm-up ${warmup} s, measured ${span} s"
 # label, scenario, serial
@@ -48,21 +46,21 @@ for row in "${cases[@]}"; do
     --headless --sensor "$serial" --simulate --mqtt "mqtt://127.0.0.1:$port" >"$folder/output.txt" 2>&1) &
   pid=$!
   sleep "$warmup"
-  p0=$(cpu_ns "$pid"); b0=$(cpu_ns "$broker_pid"); r0=$(grep -c ' teach \| brightness ' "$folder/output.txt" || true)
+  read -r p0 s0 < <(cpu_ns "$pid"); read -r b0 _ < <(cpu_ns "$broker_pid"); r0=$(grep -c ' teach \| brightness ' "$folder/output.txt" || true)
   t0=$(date +%s.%N)
   sleep "$span"
-  p1=$(cpu_ns "$pid"); b1=$(cpu_ns "$broker_pid"); r1=$(grep -c ' teach \| brightness ' "$folder/output.txt" || true)
+  read -r p1 s1 < <(cpu_ns "$pid"); read -r b1 _ < <(cpu_ns "$broker_pid"); r1=$(grep -c ' teach \| brightness ' "$folder/output.txt" || true)
   t1=$(date +%s.%N)
   rss_kib=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
   kill -TERM "$pid"
   status=0
   wait "$pid" || status=$?
   published=$(grep -c 'MQTT: publishing to' "$folder/output.txt" || true)
-  awk -v label="$label" -v p="$((p1 - p0))" -v b="$((b1 - b0))" -v r="$((r1 - r0))" -v t0="$t0" -v t1="$t1" \
+  awk -v label="$label" -v p="$((p1 - p0))" -v s="$((s1 - s0))" -v b="$((b1 - b0))" -v r="$((r1 - r0))" -v t0="$t0" -v t1="$t1" \
       -v rss="$rss_kib" -v status="$status" -v published="$published" 'BEGIN {
     span = t1 - t0
-    printf "%-14s program %.2f %% of one core, broker %.2f %%; %.1f readings/s; resident %.1f MiB; exit %d%s\n",
-           label ":", 100 * p / 1e9 / span, 100 * b / 1e9 / span, r / span, rss / 1024, status,
+    printf "%-14s program %.2f %% of one core, simulator %.2f %%, broker %.2f %%; %.1f readings/s; resident %.1f MiB; exit %d%s\n",
+           label ":", 100 * p / 1e9 / span, 100 * s / 1e9 / span, 100 * b / 1e9 / span, r / span, rss / 1024, status,
            published == 1 ? "" : "; NOT PUBLISHING" }'
 done
-echo "targets: ultrasonic_20 <= 0.5 %, lidar_1000 <= 3 % (the program, simulated sensor included)"
+echo "targets: ultrasonic_20 <= 0.5 %, lidar_1000 <= 3 % (the program, the simulator apart)"

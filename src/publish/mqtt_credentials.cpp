@@ -9,26 +9,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "owned_fd.h"
+
 namespace halvenmark {
 
 namespace {
 
 // A credentials file is a few lines; anything larger is not one.
 constexpr off_t largest_file = 64 * 1024;
-
-class file_descriptor {
-public:
-    explicit file_descriptor(int fd) : fd_(fd) {}
-    ~file_descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    file_descriptor(const file_descriptor&) = delete;
-    file_descriptor& operator=(const file_descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::string mode_text(mode_t mode) {
     char text[8];
@@ -38,7 +26,7 @@ std::string mode_text(mode_t mode) {
 
 // The file's mode is checked on the opened file itself, so it cannot be swapped in between.
 std::string read_private_file(const std::string& path) {
-    const file_descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    const owned_fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) throw credentials_error(path + ": " + std::strerror(errno));
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) throw credentials_error(path + ": " + std::strerror(errno));

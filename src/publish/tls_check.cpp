@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 
+#include "owned_fd.h"
+
 namespace halvenmark {
 
 namespace {
@@ -24,20 +26,6 @@ struct ssl_context_free {
 };
 struct ssl_free {
     void operator()(SSL* ssl) const { SSL_free(ssl); }
-};
-
-class socket_fd {
-public:
-    explicit socket_fd(int fd) : fd_(fd) {}
-    ~socket_fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    socket_fd(const socket_fd&) = delete;
-    socket_fd& operator=(const socket_fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
 };
 
 // A connected socket with both directions bounded by `timeout`, or -1 and the reason.
@@ -94,7 +82,7 @@ tls_check check_broker_certificate(const broker_address& broker, const std::stri
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
 
     std::string reason;
-    const socket_fd fd(connect_to(broker, timeout, reason));
+    const owned_fd fd(connect_to(broker, timeout, reason));
     if (fd.get() < 0) return {verdict::unreachable, reason};
     std::unique_ptr<SSL, ssl_free> ssl(SSL_new(context.get()));
     if (!ssl) return {verdict::unreachable, openssl_error()};

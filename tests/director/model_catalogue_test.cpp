@@ -15,9 +15,14 @@ TEST(model_catalogue, holds_115_distinct_rows_in_part_number_order_none_inside_a
     std::set<std::string> seen;
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_TRUE(seen.insert(rows[i].part_number).second) << rows[i].part_number;
-        if (i > 0) EXPECT_LT(rows[i - 1].part_number, rows[i].part_number);
-        for (const auto& other : rows)
-            if (&other != &rows[i]) EXPECT_EQ(other.part_number.find(rows[i].part_number), std::string::npos);
+        if (i > 0) {
+            EXPECT_LT(rows[i - 1].part_number, rows[i].part_number);
+        }
+        for (const auto& other : rows) {
+            if (&other != &rows[i]) {
+                EXPECT_EQ(other.part_number.find(rows[i].part_number), std::string::npos);
+            }
+        }
     }
 }
 

@@ -242,7 +242,9 @@ TEST_P(access_state_test, shown_controls_carry_their_names_and_hidden_ones_are_o
             EXPECT_FALSE(found->second.invisible);
             EXPECT_EQ(found->second.name, expected_name(*window, ctl.inner));
         } else {
-            if (found != by_object.end()) EXPECT_TRUE(found->second.invisible) << "hidden but reachable";
+            if (found != by_object.end()) {
+                EXPECT_TRUE(found->second.invisible) << "hidden but reachable";
+            }
             EXPECT_FALSE(tabbed.contains(ctl.inner)) << "hidden but reached by Tab";
         }
     }

@@ -240,7 +240,9 @@ TEST_F(window_test, the_entry_actions_check_their_numbers) {
         strings cmds;
         for (const auto& message : posted) cmds.push_back(message.cmd);
         EXPECT_EQ(cmds, c.posted);
-        if (!posted.empty()) EXPECT_EQ(posted[0].get<int64_t>("data"), c.sent);
+        if (!posted.empty()) {
+            EXPECT_EQ(posted[0].get<int64_t>("data"), c.sent);
+        }
     }
 }
 
