@@ -10,14 +10,13 @@
 #include <string_view>
 
 #include "entry_reading.h"
+#include "fuzz_require.h"
 
 namespace {
 
-using namespace halvenmark;
+using halvenmark::fuzzing::require;
 
-void require(bool holds) {
-    if (!holds) std::abort();
-}
+using namespace halvenmark;
 
 std::string trimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);

@@ -4,12 +4,11 @@
 #include <string_view>
 
 #include "envelope_line.h"
+#include "fuzz_require.h"
 
 namespace {
 
-void require(bool holds) {
-    if (!holds) std::abort();
-}
+using halvenmark::fuzzing::require;
 
 }  // namespace
 

@@ -12,17 +12,16 @@
 
 #include "director.h"
 #include "fake_driver.h"
+#include "fuzz_require.h"
 #include "nlohmann/json.hpp"
 #include "scripted_dialogs.h"
 
 namespace {
 
+using halvenmark::fuzzing::require;
+
 using namespace halvenmark;
 using nlohmann::json;
-
-void require(bool holds) {
-    if (!holds) std::abort();
-}
 
 bool usable(const json& entry) {
     return entry.is_object() && entry.contains("SN") && entry["SN"].is_string() &&

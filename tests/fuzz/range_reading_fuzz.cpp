@@ -4,16 +4,15 @@
 #include <string>
 #include <variant>
 
+#include "fuzz_require.h"
 #include "range_reading.h"
 #include "sensor.h"
 
 namespace {
 
-using namespace halvenmark;
+using halvenmark::fuzzing::require;
 
-void require(bool holds) {
-    if (!holds) std::abort();
-}
+using namespace halvenmark;
 
 bool equal(const number_value& a, const number_value& b) { return a == b; }
 

@@ -14,16 +14,13 @@
 
 #include "clock.h"
 #include "ftdi_driver.h"
+#include "fuzz_require.h"
 #include "latin1_text.h"
 #include "message_queue.h"
 #include "scripted_dialogs.h"
 #include "sensor.h"
 
 namespace halvenmark::fuzzing {
-
-inline void require(bool holds) {
-    if (!holds) std::abort();
-}
 
 // The far end of the line: the stream arrives in chunks; the next chunk is there once a read
 // has found the receive queue empty and waited out its timeout, so lines split over reads and

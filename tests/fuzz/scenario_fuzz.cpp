@@ -6,15 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_require.h"
 #include "scenario.h"
 
 namespace {
 
-using namespace halvenmark;
+using halvenmark::fuzzing::require;
 
-void require(bool holds) {
-    if (!holds) std::abort();
-}
+using namespace halvenmark;
 
 // Debug, envelope, teach and the maximum-range command with its digits, and a lidar frame.
 constexpr std::string_view commands = "DATM1200\x5A\x04\x04\x62";
