@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "entry_reading.h"
+#include "journal_retention.h"
 #include "version.h"
 
 namespace halvenmark {
@@ -42,6 +43,10 @@ uint64_t read_size(const std::string& name, const std::string& text) {
     const entry_read<double> number = read_number(digits);
     if (!number || *number <= 0 || *number * factor >= 1.8e19)
         throw command_line_error(name + " needs a size such as 500M or 2G, not '" + text + "'");
+    // A size this small is a slip, most often a unit left out, and would empty the journal.
+    if (*number * factor < static_cast<double>(journal_limits::least_bytes))
+        throw command_line_error(name + " needs at least 1M (one mebibyte), not '" + text +
+                                 "': a unit such as M or G may be missing");
     return static_cast<uint64_t>(*number * factor);
 }
 
@@ -67,6 +72,8 @@ double read_days(const std::string& name, const std::string& text) {
     const entry_read<double> number = read_number(text);
     if (!number || *number <= 0)
         throw command_line_error(name + " needs a number of days, not '" + text + "'");
+    if (*number < journal_limits::least_age_days)
+        throw command_line_error(name + " needs at least 1 day, not '" + text + "'");
     return *number;
 }
 
@@ -89,11 +96,12 @@ const std::vector<option_row>& option_table() {
          [](program_options& o, const std::string&) { o.use_data_folder = true; }},
         {"--journal-max-size", "SIZE",
          "remove the oldest sessions from the journal (Data/journal.sqlite) once it is larger than SIZE: "
-         "bytes, or K, M, G, T (default 1G)",
+         "bytes, or K, M, G, T (default 1G, at least 1M)",
          [](program_options& o, const std::string& v) {
              o.journal_max_bytes = read_size("--journal-max-size", v);
          }},
-        {"--journal-max-age", "DAYS", "remove sessions that ended more than DAYS days ago (default 90)",
+        {"--journal-max-age", "DAYS",
+         "remove sessions that ended more than DAYS days ago (default 90, at least 1)",
          [](program_options& o, const std::string& v) {
              o.journal_max_age_days = read_days("--journal-max-age", v);
          }},

@@ -39,10 +39,16 @@ void directorClass::route_line(const std::string& line) {
             return;
         case 'R':
         case 'v':
-            if (arrival - old_timestamp > ultrasonic_reading_gap) route_reading(line, arrival, false);
+            if (arrival - old_timestamp > ultrasonic_reading_gap)
+                route_reading(line, arrival, false);
+            else
+                sinks.skipped_line(arrival, line);
             return;
         case 'L':
-            if (arrival - old_timestamp > lidar_reading_gap) route_reading(line, arrival, true);
+            if (arrival - old_timestamp > lidar_reading_gap)
+                route_reading(line, arrival, true);
+            else
+                sinks.skipped_line(arrival, line);
             return;
         default:
             latest_timestamp = ctx.time.now();

@@ -27,6 +27,11 @@ void recording_fanout::line(double time, std::string_view line) {
     for (recording_sink* sink : sinks_) sink->line_received(time, line);
 }
 
+void recording_fanout::skipped_line(double time, std::string_view line) {
+    if (!session_open_) return;
+    for (recording_sink* sink : sinks_) sink->line_skipped(time, line);
+}
+
 void recording_fanout::unit(double time, const unit_setting& unit) {
     if (!session_open_ || unit == unit_) return;
     remember(unit);

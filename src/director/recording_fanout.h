@@ -22,6 +22,7 @@ public:
     void end_session(double time);
     void reading(const accepted_reading& reading);
     void line(double time, std::string_view line);
+    void skipped_line(double time, std::string_view line);
     void unit(double time, const unit_setting& unit);
     void tank(double time, const tank_setting& tank);
 

@@ -69,6 +69,9 @@ public:
     virtual void reading_accepted(const accepted_reading& reading) = 0;
     // A line recorded only in the raw stream: envelope lines, unreadable readings, others.
     virtual void line_received(double time, std::string_view line) = 0;
+    // A reading line that came too soon after the last accepted reading: the director passes
+    // it over and records it nowhere in memory. Only a sink that keeps every line takes it.
+    virtual void line_skipped(double /*time*/, std::string_view /*line*/) {}
     virtual void unit_changed(double time, const unit_setting& unit) = 0;
     virtual void tank_changed(double time, const tank_setting& tank) = 0;
     virtual void session_ended(double time) = 0;

@@ -1,6 +1,7 @@
 #include "journal.h"
 
 #include <iostream>
+#include <limits>
 
 #include "journal_file.h"
 #include "journal_store.h"
@@ -22,9 +23,16 @@ journal::~journal() {
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
+        ending_since_ = std::chrono::steady_clock::now();
     }
     wake_writer_.notify_one();
     writer_.join();
+}
+
+bool journal::room_for_line() {
+    if (stopped_ || pending_.size() + kept_back_ < most_waiting) return true;
+    ++dropped_;
+    return false;
 }
 
 void journal::added() {
@@ -49,13 +57,22 @@ void journal::session_started(const session_start& start) {
 
 void journal::reading_accepted(const accepted_reading& reading) {
     std::lock_guard lock(mutex_);
+    if (!room_for_line()) return;
     pending_.add_reading(reading);
     added();
 }
 
 void journal::line_received(double time, std::string_view line) {
     std::lock_guard lock(mutex_);
+    if (!room_for_line()) return;
     pending_.add_line(time, line);
+    added();
+}
+
+void journal::line_skipped(double time, std::string_view line) {
+    std::lock_guard lock(mutex_);
+    if (!room_for_line()) return;
+    pending_.add_skipped(time, line);
     added();
 }
 
@@ -100,24 +117,94 @@ void journal::stop_with(const std::string& why) {
     written_.notify_all();
 }
 
+namespace {
+
+// What a batch holds that was received from the sensor.
+std::string lines_in(const journal_batch& batch) {
+    size_t lines = 0, readings = 0;
+    for (const journal_entry& entry : batch.entries()) {
+        lines += entry.kind == journal_entry_kind::reading || entry.kind == journal_entry_kind::line ||
+                 entry.kind == journal_entry_kind::skipped_line;
+        readings += entry.kind == journal_entry_kind::reading;
+    }
+    return std::to_string(lines) + " lines (" + std::to_string(readings) + " readings)";
+}
+
+}  // namespace
+
+void journal::wait_for_lock(const journal_error& error, const journal_batch& batch) {
+    const auto now = std::chrono::steady_clock::now();
+    bool give_up;
+    {
+        std::lock_guard lock(mutex_);
+        give_up = ending_ && now - ending_since_ >= end_wait;
+        kept_back_ = batch.size();
+    }
+    if (give_up)
+        throw journal_error(error.code(), std::string(error.what()) + " by another program; " +
+                                              lines_in(batch) + " of the last moments could not be written");
+    if (!waiting_)
+        say("Journal waiting: " + path_ + " is locked by another program (" + error.what() +
+            "); readings wait in memory and are written once it is free");
+    waiting_ = true;
+    kept_since_ = now;
+    // A busy attempt takes the database's own wait; a failure at once is given the same.
+    std::unique_lock lock(mutex_);
+    wake_writer_.wait_until(lock, now + busy_retry,
+                            [&] { return ending_ && now - ending_since_ >= end_wait; });
+}
+
+void journal::resumed() {
+    if (!waiting_) return;
+    waiting_ = false;
+    uint64_t dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped = dropped_;
+        dropped_ = 0;
+    }
+    say("Journal resumes: " + path_ + " is written again" +
+        (dropped > 0
+             ? "; " + std::to_string(dropped) + " lines that did not fit in memory meanwhile are missing"
+             : std::string()));
+}
+
 bool journal::open() {
-    try {
-        std::string note;
-        db_ = open_journal_for_writing(path_, time_.now(), note);
-        if (!note.empty()) say("Journal: " + note);
-        store_ = std::make_unique<journal_store>(*db_);
-        retire_old_sessions();
-        {
-            std::lock_guard lock(mutex_);
-            opened_ = true;
+    locks_ = std::make_unique<session_locks>(path_);
+    for (;;) {
+        try {
+            std::string note;
+            db_ = open_journal_for_writing(path_, time_.now(), note);
+            if (!note.empty()) say("Journal: " + note);
+            store_ = std::make_unique<journal_store>(*db_, *locks_);
+            apply_limits();
+            resumed();
+            {
+                std::lock_guard lock(mutex_);
+                opened_ = true;
+            }
+            written_.notify_all();
+            return true;
+        } catch (const journal_error& error) {
+            store_.reset();
+            db_.reset();
+            if (!error.busy()) {
+                stop_with(path_ + ": " + error.what());
+                return false;
+            }
+            try {
+                std::lock_guard lock(mutex_);
+                wait_for_lock(error, pending_);
+            } catch (const journal_error& gave_up) {
+                stop_with(path_ + ": " + gave_up.what());
+                return false;
+            }
+        } catch (const std::exception& error) {
+            store_.reset();
+            db_.reset();
+            stop_with(path_ + ": " + error.what());
+            return false;
         }
-        written_.notify_all();
-        return true;
-    } catch (const std::exception& error) {
-        store_.reset();
-        db_.reset();
-        stop_with(path_ + ": " + error.what());
-        return false;
     }
 }
 
@@ -143,6 +230,7 @@ bool journal::take_batch(journal_batch& batch, uint64_t& through) {
         std::swap(batch, pending_);
     else
         batch.absorb(pending_);
+    kept_back_ = batch.size();
     through = handed_in_;
     return true;
 }
@@ -152,33 +240,59 @@ void journal::write(journal_batch& batch, uint64_t through) {
         store_->write(batch);
     } catch (const journal_error& error) {
         // Another program writing the same journal may hold it longer than the wait; the
-        // batch is tried again with the next, unless the journal is closing.
-        bool ending;
-        {
-            std::lock_guard lock(mutex_);
-            ending = ending_;
-        }
-        if (!error.busy() || ending) throw;
-        kept_since_ = std::chrono::steady_clock::now();
+        // batch is tried again with the next.
+        if (!error.busy()) throw;
+        wait_for_lock(error, batch);
         return;
     }
     batch.clear();
     {
         std::lock_guard lock(mutex_);
+        kept_back_ = 0;
         done_ = through;
     }
     written_.notify_all();
-    if (std::chrono::steady_clock::now() - last_retention_ >= retention_interval) retire_old_sessions();
+    resumed();
+    if (std::chrono::steady_clock::now() - last_retention_ >= retention_interval ||
+        journal_used_bytes(*db_) > limits_.max_bytes)
+        apply_limits();
 }
 
-void journal::retire_old_sessions() {
+void journal::apply_limits() {
     last_retention_ = std::chrono::steady_clock::now();
+    const double now = time_.now();
     try {
-        apply_retention(*db_, limits_, time_.now(), store_->current_session());
+        const std::vector<int64_t> removed =
+            apply_retention(*db_, limits_, now, store_->current_session(), *locks_);
+        if (!removed.empty()) {
+            std::string numbers;
+            for (int64_t id : removed) numbers += (numbers.empty() ? "" : ", ") + std::to_string(id);
+            say("Journal: removed session" + std::string(removed.size() > 1 ? "s " : " ") + numbers +
+                " to stay within " + limits_.text());
+        }
+        trim_current_session(now);
     } catch (const journal_error& error) {
         // Another program is writing: the next round removes them.
         if (!error.busy()) throw;
     }
+}
+
+void journal::trim_current_session(double now) {
+    removed_lines total;
+    for (;;) {
+        const bool too_large = journal_used_bytes(*db_) > limits_.max_bytes;
+        const double older_than =
+            too_large ? std::numeric_limits<double>::infinity() : limits_.oldest_kept(now);
+        const removed_lines removed = store_->remove_oldest_lines(trim_lines, older_than);
+        total.lines += removed.lines;
+        total.readings += removed.readings;
+        if (removed.lines < trim_lines && !too_large) break;
+        if (removed.lines == 0) break;
+    }
+    if (total.lines > 0)
+        say("Journal: removed the oldest " + std::to_string(total.lines) + " lines (" +
+            std::to_string(total.readings) + " readings) of session " +
+            std::to_string(store_->current_session()) + " to stay within " + limits_.text());
 }
 
 void journal::run() {

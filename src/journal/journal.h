@@ -12,6 +12,7 @@
 #include "journal_batch.h"
 #include "journal_retention.h"
 #include "recording_sink.h"
+#include "session_locks.h"
 
 namespace halvenmark {
 
@@ -21,13 +22,17 @@ class journal_store;
 // Beside the nickname file.
 inline constexpr const char* default_journal_file = "./Data/journal.sqlite";
 
-// Every reading and line the director records, kept on disk in a database, so that a crash
+// Every reading and every line the sensor sends, kept on disk in a database, so that a crash
 // or a power cut loses at most the last second. The director thread only appends to a batch
 // in memory; the journal's own thread opens the file, writes each batch in one transaction
-// when its oldest entry is half a second old (sooner when many entries wait) and removes
-// old sessions. When the file cannot be opened or written, the journal says why in one line
-// on standard output and from then on drops what it is given: the director's in-memory
-// records are untouched either way.
+// when its oldest entry is half a second old (sooner when many entries wait) and keeps the
+// file within its limits. While another program holds the file's lock, what comes waits in
+// memory (up to `most_waiting` entries; lines beyond are dropped and counted) and the journal
+// tries again; it says in one line when it starts waiting and when it resumes. At the end it
+// waits `end_wait` at most for such a lock and then says what could not be written. When the
+// file cannot be opened or written for any other reason, the journal says why in one line on
+// standard output and from then on drops what it is given: the director's in-memory records
+// are untouched either way.
 class journal final : public recording_sink {
 public:
     // `time` gives the date that old sessions are measured against.
@@ -40,6 +45,7 @@ public:
     void session_started(const session_start& start) override;
     void reading_accepted(const accepted_reading& reading) override;
     void line_received(double time, std::string_view line) override;
+    void line_skipped(double time, std::string_view line) override;
     void unit_changed(double time, const unit_setting& unit) override;
     void tank_changed(double time, const tank_setting& tank) override;
     void session_ended(double time) override;
@@ -54,18 +60,32 @@ public:
     // and for a busy machine.
     static constexpr std::chrono::milliseconds batch_age{500};
     static constexpr size_t batch_entries = 4096;
-    // Old sessions are looked for at the start and then this often.
+    // Old sessions are looked for at the start and then this often; the size after every
+    // commit. Past the size, the session being written loses this many of its oldest lines
+    // per transaction.
     static constexpr std::chrono::hours retention_interval{1};
+    static constexpr int64_t trim_lines = 8192;
+    // While the file is locked by another program: how often it is tried again, how much
+    // waits in memory (some 40 MB; minutes of a lidar at its fastest, hours of the others),
+    // and how long the end waits for it.
+    static constexpr std::chrono::seconds busy_retry{1};
+    static constexpr size_t most_waiting = size_t{1} << 19;
+    static constexpr std::chrono::seconds end_wait{10};
 
 private:
-    // Called with the lock held after something was added.
+    // Called with the lock held: whether a line may wait, and after something was added.
+    bool room_for_line();
     void added();
     void run();
     bool open();
     // Waits for the next batch; false when the journal is to end and nothing waits.
     bool take_batch(journal_batch& batch, uint64_t& through);
     void write(journal_batch& batch, uint64_t through);
-    void retire_old_sessions();
+    // A busy file: says so once, and throws when the end has waited long enough.
+    void wait_for_lock(const journal_error& error, const journal_batch& batch);
+    void resumed();
+    void apply_limits();
+    void trim_current_session(double now);
     void stop_with(const std::string& why);
 
     const std::string path_;
@@ -82,12 +102,17 @@ private:
     bool opened_ = false;     // the file was opened, or found unusable
     bool flush_wanted_ = false;
     bool ending_ = false;
+    std::chrono::steady_clock::time_point ending_since_;
+    size_t kept_back_ = 0;  // entries of a batch the writer holds for a busy file
+    uint64_t dropped_ = 0;  // lines and readings beyond `most_waiting`
     bool stopped_ = false;  // the file cannot be used: entries are dropped
     std::string failure_;
 
     // The writer thread's own.
+    std::unique_ptr<session_locks> locks_;
     std::unique_ptr<sqlite_db> db_;
     std::unique_ptr<journal_store> store_;
+    bool waiting_ = false;  // said that the file is busy
     std::chrono::steady_clock::time_point last_retention_;
     std::chrono::steady_clock::time_point kept_since_;  // of a batch a busy file sent back
     std::thread writer_;

@@ -72,6 +72,10 @@ void journal_batch::add_line(double time, std::string_view line) {
     keep_text(add(journal_entry_kind::line, time), line);
 }
 
+void journal_batch::add_skipped(double time, std::string_view line) {
+    keep_text(add(journal_entry_kind::skipped_line, time), line);
+}
+
 void journal_batch::add_unit(double time, const unit_setting& unit) {
     journal_entry& entry = add(journal_entry_kind::unit, time);
     set_unit(add_setting(entry), unit);

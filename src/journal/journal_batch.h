@@ -10,7 +10,15 @@
 
 namespace halvenmark {
 
-enum class journal_entry_kind : uint8_t { session_start, reading, line, unit, tank, session_end };
+enum class journal_entry_kind : uint8_t {
+    session_start,
+    reading,
+    line,
+    skipped_line,
+    unit,
+    tank,
+    session_end
+};
 
 // One thing the director recorded, waiting to be written. Lines and readings, which come
 // many times a second, are plain values with their text in the batch's shared bytes; the
@@ -52,11 +60,15 @@ struct journal_setting {
     double height = 0;
     double width = 0;
     double length = 0;
-    double max_fill = 0;
+    double max_fill = 0;  // the offset, as the director holds it
     std::string tank_type;
     bool tank_mode = false;
     double tank_volume = 0;
 };
+
+// The journal stores the max fill height as it was given; the director holds the offset
+// (height minus max fill height). Whole millimetres come back exactly.
+inline double max_fill_height(const journal_setting& setting) { return setting.height - setting.max_fill; }
 
 // What the director handed the journal since the last commit, in order. Adding a line or a
 // reading allocates nothing once the batch has grown to its usual size: clear() keeps the
@@ -66,6 +78,7 @@ public:
     void add_start(const session_start& start);
     void add_reading(const accepted_reading& reading);
     void add_line(double time, std::string_view line);
+    void add_skipped(double time, std::string_view line);
     void add_unit(double time, const unit_setting& unit);
     void add_tank(double time, const tank_setting& tank);
     void add_end(double time);

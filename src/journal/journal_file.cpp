@@ -15,6 +15,8 @@ namespace {
 
 std::unique_ptr<sqlite_db> open_and_prepare(const std::string& path) {
     auto db = std::make_unique<sqlite_db>(path, sqlite_db::mode::read_write_create);
+    // The journal tries again by itself, and meanwhile hears when it is to end.
+    db->wait_when_busy(writer_busy_wait_ms);
     prepare_journal(*db);
     return db;
 }

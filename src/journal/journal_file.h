@@ -7,6 +7,9 @@
 
 namespace halvenmark {
 
+// How long a writer's call waits for another program's lock before it fails as busy.
+inline constexpr int writer_busy_wait_ms = 1000;
+
 // Opens the journal at `path` for writing, creating it when missing. A file that is damaged
 // or no database at all is set aside in its folder with the local date and time of `now`
 // ("journal.sqlite.2024-01-31_12-00-00", its write-ahead log and shared memory beside it),

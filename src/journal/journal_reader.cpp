@@ -33,6 +33,7 @@ session_summary summary_of(const sqlite_statement& row) {
 
 journal_reader::journal_reader(const std::string& path) : db_(path, sqlite_db::mode::read_only) {
     check_journal_version(db_);
+    version_ = db_.query_whole("PRAGMA user_version");
     // An export reads the session twice from end to end: mapped pages spare the copies.
     db_.exec("PRAGMA mmap_size=1073741824");
     if (db_.query_whole("SELECT count(*) FROM sqlite_schema WHERE name = 'sessions'") == 0)
@@ -70,7 +71,8 @@ journal_setting journal_reader::final_setting(int64_t id) {
         setting.height = tank.real(0);
         setting.width = tank.real(1);
         setting.length = tank.real(2);
-        setting.max_fill = tank.real(3);
+        // The first form held the offset itself.
+        setting.max_fill = version_ >= 2 ? setting.height - tank.real(3) : tank.real(3);
         setting.tank_type = tank.text(4);
         setting.tank_mode = tank.whole(5) != 0;
         setting.tank_volume = tank.real(6);
@@ -78,12 +80,24 @@ journal_setting journal_reader::final_setting(int64_t id) {
     return setting;
 }
 
+namespace {
+
+const char* lines_query(const journal_reader& journal, bool readings_only) {
+    if (readings_only)
+        return "SELECT time, line, range_mm, unit, volume, recorded_after FROM lines "
+               "WHERE id BETWEEN ?1 AND ?2 AND session = ?3 AND range_mm NOT NULL";
+    // The first form had no skipped lines.
+    if (journal.version() < 2)
+        return "SELECT time, line, range_mm, unit, volume, recorded_after FROM lines "
+               "WHERE id BETWEEN ?1 AND ?2 AND session = ?3";
+    return "SELECT time, line, range_mm, unit, volume, recorded_after FROM lines "
+           "WHERE id BETWEEN ?1 AND ?2 AND session = ?3 AND skipped = 0";
+}
+
+}  // namespace
+
 session_lines::session_lines(journal_reader& journal, const session_summary& session, bool readings_only)
-    : statement_(journal.db(), readings_only
-                                   ? "SELECT time, line, range_mm, unit, volume, recorded_after FROM lines "
-                                     "WHERE id BETWEEN ?1 AND ?2 AND session = ?3 AND range_mm NOT NULL"
-                                   : "SELECT time, line, range_mm, unit, volume, recorded_after FROM lines "
-                                     "WHERE id BETWEEN ?1 AND ?2 AND session = ?3") {
+    : statement_(journal.db(), lines_query(journal, readings_only)) {
     // A session without lines has no range: nothing matches.
     statement_.bind(1, session.first_line.value_or(1))
         .bind(2, session.last_line.value_or(0))

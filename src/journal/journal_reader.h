@@ -34,12 +34,16 @@ public:
     // The unit and tank in force at the session's end (the last change of each).
     journal_setting final_setting(int64_t id);
     sqlite_db& db() { return db_; }
+    // The form of the file: a journal of the first form is read as it is, unchanged.
+    int64_t version() const { return version_; }
 
 private:
     sqlite_db db_;
+    int64_t version_ = 0;
 };
 
-// The lines of one session, oldest first; with `readings_only`, the accepted readings alone.
+// The lines of one session as the director recorded them, oldest first (the lines it skipped
+// left out); with `readings_only`, the accepted readings alone.
 class session_lines {
 public:
     session_lines(journal_reader& journal, const session_summary& session, bool readings_only);

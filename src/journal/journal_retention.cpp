@@ -2,25 +2,33 @@
 
 #include <sqlite3.h>
 
+#include <sstream>
+
 namespace halvenmark {
 
 namespace {
 
 constexpr double seconds_per_day = 86400;
 
-struct oldest_session {
+struct removable_session {
     int64_t id;
     double last_seen;  // when it ended, or its last line when unfinished
-    bool found;
 };
 
-oldest_session find_oldest(sqlite_db& db, int64_t current_session) {
-    sqlite_statement oldest(db,
-                            "SELECT id, coalesce(ended, last_time, started) FROM sessions WHERE id <> ? "
-                            "ORDER BY id LIMIT 1");
-    oldest.bind(1, current_session);
-    if (!oldest.step()) return {0, 0, false};
-    return {oldest.whole(0), oldest.real(1), true};
+// Oldest first, without those that must stay.
+std::vector<removable_session> removable_sessions(sqlite_db& db, int64_t current_session,
+                                                  const session_locks& locks) {
+    sqlite_statement rows(db,
+                          "SELECT id, coalesce(ended, last_time, started), ended IS NULL FROM sessions "
+                          "WHERE id <> ? ORDER BY id");
+    rows.bind(1, current_session);
+    std::vector<removable_session> found;
+    while (rows.step()) {
+        const int64_t id = rows.whole(0);
+        if (rows.whole(2) != 0 && locks.held_elsewhere(id)) continue;
+        found.push_back({id, rows.real(1)});
+    }
+    return found;
 }
 
 void remove_session(sqlite_db& db, int64_t id) {
@@ -41,22 +49,29 @@ void remove_session(sqlite_db& db, int64_t id) {
 
 }  // namespace
 
+std::string journal_limits::text() const {
+    std::ostringstream text;
+    text << (max_bytes >> 20) << " MiB and " << max_age_days << " days";
+    return text.str();
+}
+
+double journal_limits::oldest_kept(double now) const { return now - max_age_days * seconds_per_day; }
+
 uint64_t journal_used_bytes(sqlite_db& db) {
     const int64_t pages = db.query_whole("PRAGMA page_count") - db.query_whole("PRAGMA freelist_count");
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(db.query_whole("PRAGMA page_size"));
 }
 
-int64_t apply_retention(sqlite_db& db, const journal_limits& limits, double now, int64_t current_session) {
-    const double oldest_kept = now - limits.max_age_days * seconds_per_day;
-    int64_t removed = 0;
+std::vector<int64_t> apply_retention(sqlite_db& db, const journal_limits& limits, double now,
+                                     int64_t current_session, const session_locks& locks) {
+    const double oldest_kept = limits.oldest_kept(now);
+    std::vector<int64_t> removed;
     db.exec("BEGIN IMMEDIATE");
     try {
-        for (;;) {
-            const oldest_session oldest = find_oldest(db, current_session);
-            if (!oldest.found) break;
+        for (const removable_session& oldest : removable_sessions(db, current_session, locks)) {
             if (oldest.last_seen >= oldest_kept && journal_used_bytes(db) <= limits.max_bytes) break;
             remove_session(db, oldest.id);
-            ++removed;
+            removed.push_back(oldest.id);
         }
         db.exec("COMMIT");
     } catch (...) {
@@ -64,7 +79,7 @@ int64_t apply_retention(sqlite_db& db, const journal_limits& limits, double now,
         throw;
     }
     // The freed pages go back to the file system, so the file itself shrinks.
-    if (removed > 0) db.exec("PRAGMA incremental_vacuum");
+    if (!removed.empty()) db.exec("PRAGMA incremental_vacuum");
     return removed;
 }
 

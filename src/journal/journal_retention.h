@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "session_locks.h"
 #include "sqlite_db.h"
 
 namespace halvenmark {
@@ -10,12 +13,22 @@ namespace halvenmark {
 struct journal_limits {
     uint64_t max_bytes = uint64_t{1} << 30;  // 1 GiB
     double max_age_days = 90;
+
+    // Below these a limit is a slip (a unit forgotten), not a wish to keep nothing.
+    static constexpr uint64_t least_bytes = uint64_t{1} << 20;
+    static constexpr double least_age_days = 1;
+    // "1024 MiB and 90 days", for the lines that say what was removed.
+    std::string text() const;
+    // The oldest moment whose lines are kept at `now`.
+    double oldest_kept(double now) const;
 };
 
 // Removes whole sessions, oldest first, while the journal is larger than the limit or the
-// oldest session ended longer ago than the limit; `current_session` is never removed.
-// Returns the number of sessions removed.
-int64_t apply_retention(sqlite_db& db, const journal_limits& limits, double now, int64_t current_session);
+// oldest session ended longer ago than the limit. Never removed: `current_session`, and an
+// unfinished session that another running program is writing (`locks`). Returns the numbers
+// of the sessions removed.
+std::vector<int64_t> apply_retention(sqlite_db& db, const journal_limits& limits, double now,
+                                     int64_t current_session, const session_locks& locks);
 
 // The bytes the journal's pages take, free pages not counted.
 uint64_t journal_used_bytes(sqlite_db& db);

@@ -6,24 +6,21 @@ namespace halvenmark {
 
 namespace {
 
-constexpr int64_t journal_version = 1;
+constexpr int64_t journal_version = 2;
 
-// One row per connection to a sensor. A session whose program ended without saying so (a
-// crash, a power cut) keeps `ended` empty: it is unfinished. `first_line`..`last_line` is
-// the range of line ids it wrote, so its lines are found without an index of their own;
-// `line_count` and `reading_count` are kept with every commit.
+// docs/journal.md describes every table, column and view for those who read the file
+// directly; what follows says only why it is built so.
 //
-// One row per line taken from the sensor, as received. An accepted reading adds what its
-// reading record holds: the range as parsed (whole or fractional, as the number came), the
-// display unit (0 mm, 1 cm, 2 in), the recorded fill volume (whole or fractional) and the
-// time the reading was recorded, as an offset from the line's arrival. Those columns take
-// no type, so a whole number stays whole; a stream-only line leaves them empty, which costs
-// a byte each.
-//
-// Unit and tank changes, each with its time; the first of each is the session's start.
-constexpr const char* schema = R"(
+// Session ids are never reused (AUTOINCREMENT): a reader holding a number, or a program still
+// writing a session that another one's limits removed, never meets someone else's session
+// under it. `first_line`..`last_line` is the range of line ids a session wrote, so its lines
+// are found without an index of their own. A line is TEXT when it is valid UTF-8, a BLOB
+// otherwise. The reading columns take no type, so a whole number stays whole; a line that is
+// no reading leaves them empty, which costs a byte each. `skipped` marks a reading line the
+// director passed over because it came too soon after the last accepted reading.
+constexpr const char* tables = R"(
 CREATE TABLE sessions(
-    id INTEGER PRIMARY KEY,
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
     started REAL NOT NULL,
     ended REAL,
     last_time REAL,
@@ -45,7 +42,8 @@ CREATE TABLE lines(
     range_mm,
     unit INTEGER,
     volume,
-    recorded_after REAL);
+    recorded_after REAL,
+    skipped INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE unit_changes(
     id INTEGER PRIMARY KEY,
     session INTEGER NOT NULL,
@@ -66,6 +64,84 @@ CREATE TABLE tank_changes(
     volume REAL NOT NULL);
 CREATE INDEX tank_changes_by_session ON tank_changes(session);
 )";
+
+// What a reader without our code wants: times in ISO 8601 UTC, the sensor by name, the unit
+// by name. Lines written before these views were BLOBs; the views show every line as text.
+constexpr const char* views = R"(
+CREATE VIEW sessions_view AS SELECT
+    id AS session,
+    strftime('%Y-%m-%dT%H:%M:%fZ', started, 'unixepoch') AS started,
+    strftime('%Y-%m-%dT%H:%M:%fZ', ended, 'unixepoch') AS ended,
+    CASE WHEN ended IS NULL THEN 'unfinished' ELSE 'ended' END AS state,
+    serial_number AS sensor, nickname, description, part_number, program_version,
+    line_count AS lines, reading_count AS readings
+    FROM sessions;
+CREATE VIEW readings_view AS SELECT
+    l.session,
+    strftime('%Y-%m-%dT%H:%M:%fZ', l.time + l.recorded_after, 'unixepoch') AS time,
+    l.time + l.recorded_after AS unix_time,
+    s.serial_number AS sensor, s.nickname,
+    l.range_mm,
+    CASE l.unit WHEN 0 THEN 'mm' WHEN 1 THEN 'cm' WHEN 2 THEN 'in' END AS unit,
+    l.volume AS volume_litres,
+    CAST(l.line AS TEXT) AS line
+    FROM lines AS l JOIN sessions AS s ON s.id = l.session
+    WHERE l.range_mm IS NOT NULL;
+CREATE VIEW lines_view AS SELECT
+    l.id AS line_id, l.session,
+    strftime('%Y-%m-%dT%H:%M:%fZ', l.time, 'unixepoch') AS time,
+    l.time AS unix_time,
+    s.serial_number AS sensor,
+    CASE WHEN l.range_mm IS NOT NULL THEN 'reading' WHEN l.skipped THEN 'skipped' ELSE 'line' END AS kind,
+    CAST(l.line AS TEXT) AS line
+    FROM lines AS l JOIN sessions AS s ON s.id = l.session;
+)";
+
+// From the first form: sessions take AUTOINCREMENT, its counter starting past every number
+// any row ever used; rows of removed sessions that an earlier version left behind go;
+// `tank_changes.max_fill` held the offset (height minus max fill height) and now holds the
+// max fill height as given; lines gain `skipped`.
+constexpr const char* from_version_1 = R"(
+ALTER TABLE sessions RENAME TO sessions_v1;
+CREATE TABLE sessions(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    started REAL NOT NULL,
+    ended REAL,
+    last_time REAL,
+    connection_name TEXT NOT NULL,
+    serial_number TEXT NOT NULL,
+    description TEXT NOT NULL,
+    part_number TEXT NOT NULL,
+    nickname TEXT NOT NULL,
+    program_version TEXT NOT NULL,
+    first_line INTEGER,
+    last_line INTEGER,
+    line_count INTEGER NOT NULL DEFAULT 0,
+    reading_count INTEGER NOT NULL DEFAULT 0);
+INSERT INTO sessions SELECT * FROM sessions_v1;
+DROP TABLE sessions_v1;
+DELETE FROM sqlite_sequence WHERE name = 'sessions';
+INSERT INTO sqlite_sequence(name, seq) SELECT 'sessions', max(
+    (SELECT coalesce(max(id), 0) FROM sessions), (SELECT coalesce(max(session), 0) FROM lines),
+    (SELECT coalesce(max(session), 0) FROM unit_changes), (SELECT coalesce(max(session), 0) FROM tank_changes));
+DELETE FROM lines WHERE session NOT IN (SELECT id FROM sessions);
+DELETE FROM unit_changes WHERE session NOT IN (SELECT id FROM sessions);
+DELETE FROM tank_changes WHERE session NOT IN (SELECT id FROM sessions);
+UPDATE tank_changes SET max_fill = height - max_fill;
+ALTER TABLE lines ADD COLUMN skipped INTEGER NOT NULL DEFAULT 0;
+)";
+
+void create_or_migrate(sqlite_db& db) {
+    const int64_t version = db.query_whole("PRAGMA user_version");
+    if (version == 0 && db.query_whole("SELECT count(*) FROM sqlite_schema") == 0)
+        db.exec(tables);
+    else if (version == 1)
+        db.exec(from_version_1);
+    else
+        return;
+    db.exec(views);
+    db.exec("PRAGMA user_version=2");
+}
 
 }  // namespace
 
@@ -95,11 +171,7 @@ void prepare_journal(sqlite_db& db) {
     // Writing the schema is also what proves the folder and the file writable.
     db.exec("BEGIN IMMEDIATE");
     try {
-        if (db.query_whole("PRAGMA user_version") == 0 &&
-            db.query_whole("SELECT count(*) FROM sqlite_schema") == 0) {
-            db.exec(schema);
-            db.exec("PRAGMA user_version=1");
-        }
+        create_or_migrate(db);
         db.exec("COMMIT");
     } catch (...) {
         sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

@@ -3,18 +3,20 @@
 #include <sqlite3.h>
 
 #include "journal_units.h"
+#include "utf8_text.h"
 
 namespace halvenmark {
 
-journal_store::journal_store(sqlite_db& db)
+journal_store::journal_store(sqlite_db& db, session_locks& locks)
     : db_(db),
+      locks_(locks),
       insert_session_(
           db,
           "INSERT INTO sessions(started, connection_name, serial_number, description, part_number, "
           "nickname, program_version) VALUES(?, ?, ?, ?, ?, ?, ?)"),
       insert_line_(db,
-                   "INSERT INTO lines(session, time, line, range_mm, unit, volume, recorded_after) "
-                   "VALUES(?, ?, ?, ?, ?, ?, ?)"),
+                   "INSERT INTO lines(session, time, line, range_mm, unit, volume, recorded_after, skipped) "
+                   "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
       insert_unit_(db, "INSERT INTO unit_changes(session, time, unit, unit_text) VALUES(?, ?, ?, ?)"),
       insert_tank_(
           db,
@@ -25,18 +27,64 @@ journal_store::journal_store(sqlite_db& db)
                      "reading_count = ? WHERE id = ?"),
       end_session_(db, "UPDATE sessions SET ended = ? WHERE id = ?") {}
 
-void journal_store::write(const journal_batch& batch) {
+template <typename Body>
+void journal_store::in_transaction(Body body) {
     const session_state before = state_;
     db_.exec("BEGIN IMMEDIATE");
     try {
-        write_entries(batch);
+        body();
         save_counts();
         db_.exec("COMMIT");
     } catch (...) {
         sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         state_ = before;
+        locks_.hold(state_.session);
         throw;
     }
+}
+
+void journal_store::write(const journal_batch& batch) {
+    in_transaction([&] { write_entries(batch); });
+}
+
+std::optional<double> journal_store::oldest_line_time() {
+    if (state_.first_line == 0) return std::nullopt;
+    sqlite_statement time(db_, "SELECT time FROM lines WHERE id = ?");
+    time.bind(1, state_.first_line);
+    if (!time.step()) return std::nullopt;
+    return time.real(0);
+}
+
+removed_lines journal_store::remove_oldest_lines(int64_t at_most, double older_than) {
+    removed_lines removed;
+    if (state_.first_line == 0) return removed;
+    in_transaction([&] {
+        sqlite_statement oldest(
+            db_,
+            "SELECT count(*), count(range_mm), max(id) FROM (SELECT id, range_mm FROM lines "
+            "WHERE id BETWEEN ?1 AND ?2 AND session = ?3 AND time < ?4 ORDER BY id LIMIT ?5)");
+        oldest.bind(1, state_.first_line)
+            .bind(2, state_.last_line)
+            .bind(3, state_.session)
+            .bind(4, older_than)
+            .bind(5, at_most);
+        if (!oldest.step() || oldest.whole(0) == 0) return;
+        removed = {oldest.whole(0), oldest.whole(1)};
+        const int64_t through = oldest.whole(2);
+        sqlite_statement remove(db_, "DELETE FROM lines WHERE id BETWEEN ?1 AND ?2 AND session = ?3");
+        remove.bind(1, state_.first_line).bind(2, through).bind(3, state_.session).run();
+        sqlite_statement next(db_, "SELECT min(id) FROM lines WHERE id BETWEEN ?1 AND ?2 AND session = ?3");
+        next.bind(1, through + 1).bind(2, state_.last_line).bind(3, state_.session);
+        if (next.step() && !next.is_null(0)) {
+            state_.first_line = next.whole(0);
+        } else {
+            state_.first_line = 0;
+            state_.last_line = 0;
+        }
+        state_.line_count -= removed.lines;
+        state_.reading_count -= removed.readings;
+    });
+    return removed;
 }
 
 void journal_store::write_entries(const journal_batch& batch) {
@@ -47,6 +95,7 @@ void journal_store::write_entries(const journal_batch& batch) {
                 break;
             case journal_entry_kind::reading:
             case journal_entry_kind::line:
+            case journal_entry_kind::skipped_line:
                 insert_line(batch, entry);
                 break;
             case journal_entry_kind::unit:
@@ -75,6 +124,7 @@ void journal_store::start_session(const journal_entry& entry, const journal_sett
         .run();
     state_ = session_state{};
     state_.session = db_.last_insert_rowid();
+    locks_.hold(state_.session);
     state_.last_time = entry.time;
     insert_unit(entry.time, setting);
     insert_tank(entry.time, setting);
@@ -82,7 +132,14 @@ void journal_store::start_session(const journal_entry& entry, const journal_sett
 
 void journal_store::insert_line(const journal_batch& batch, const journal_entry& entry) {
     if (state_.session == 0) return;
-    insert_line_.bind(1, state_.session).bind(2, entry.time).bind_blob(3, batch.text(entry));
+    const std::string_view line = batch.text(entry);
+    insert_line_.bind(1, state_.session).bind(2, entry.time);
+    // Text where it is text, so that a reader sees the line rather than its bytes in hex.
+    if (is_utf8_text(line))
+        insert_line_.bind(3, line);
+    else
+        insert_line_.bind_blob(3, line);
+    insert_line_.bind(8, int64_t{entry.kind == journal_entry_kind::skipped_line});
     if (entry.kind == journal_entry_kind::reading) {
         // The difference of two close times is exact, so adding it back gives the recorded
         // time to the last bit.
@@ -115,7 +172,7 @@ void journal_store::insert_tank(double time, const journal_setting& setting) {
         .bind(3, setting.height)
         .bind(4, setting.width)
         .bind(5, setting.length)
-        .bind(6, setting.max_fill)
+        .bind(6, max_fill_height(setting))
         .bind(7, setting.tank_type)
         .bind(8, int64_t{setting.tank_mode})
         .bind(9, setting.tank_volume)
@@ -134,6 +191,7 @@ void journal_store::end_session(double time) {
     save_counts();
     end_session_.bind(1, time).bind(2, state_.session).run();
     state_ = session_state{};
+    locks_.hold(0);
 }
 
 }  // namespace halvenmark

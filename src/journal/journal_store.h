@@ -1,22 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "journal_batch.h"
+#include "session_locks.h"
 #include "sqlite_db.h"
 
 namespace halvenmark {
 
-// Writes batches into an open journal, each in one transaction.
+// Lines taken out of the session being written.
+struct removed_lines {
+    int64_t lines = 0;
+    int64_t readings = 0;
+};
+
+// Writes batches into an open journal, each in one transaction, and marks the session it
+// writes in `locks` as this program's.
 class journal_store {
 public:
-    explicit journal_store(sqlite_db& db);
+    journal_store(sqlite_db& db, session_locks& locks);
 
     // All or nothing: on failure the transaction is rolled back, the store is as before the
     // call, and the journal_error is thrown on.
     void write(const journal_batch& batch);
     // The session being written; 0 when none.
     int64_t current_session() const { return state_.session; }
+    // The time of the oldest line of the session being written; none without lines.
+    std::optional<double> oldest_line_time();
+    // Removes up to `at_most` of the oldest lines of the session being written, those older
+    // than `older_than` only, in one transaction; its first line and counts follow.
+    removed_lines remove_oldest_lines(int64_t at_most, double older_than);
 
 private:
     // What the store knows of the session it writes, kept across batches.
@@ -37,7 +51,12 @@ private:
     void save_counts();
     void end_session(double time);
 
+    // Runs `body` in one transaction; on failure the store is as before and the error thrown on.
+    template <typename Body>
+    void in_transaction(Body body);
+
     sqlite_db& db_;
+    session_locks& locks_;
     sqlite_statement insert_session_;
     sqlite_statement insert_line_;
     sqlite_statement insert_unit_;

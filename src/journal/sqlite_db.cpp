@@ -26,7 +26,7 @@ sqlite_db::sqlite_db(const std::string& path, mode how) {
     }
     sqlite3_extended_result_codes(db_, 1);
     // Another program writing the same journal holds its lock for one commit at most.
-    sqlite3_busy_timeout(db_, 5000);
+    wait_when_busy(5000);
 }
 
 sqlite_db::~sqlite_db() { sqlite3_close(db_); }
@@ -47,6 +47,8 @@ std::string sqlite_db::query_text(const char* sql) {
     sqlite_statement statement(*this, sql);
     return statement.step() ? std::string(statement.text(0)) : std::string();
 }
+
+void sqlite_db::wait_when_busy(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
 
 int64_t sqlite_db::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 

@@ -40,6 +40,8 @@ public:
     int64_t query_whole(const char* sql);
     std::string query_text(const char* sql);
     int64_t last_insert_rowid() const;
+    // How long a call waits for another program's lock before it fails as busy.
+    void wait_when_busy(int milliseconds);
     sqlite3* handle() const { return db_; }
     [[noreturn]] void fail(int code) const;
 

@@ -52,8 +52,9 @@ TEST(command_line, journal_limits_and_export_settings) {
         const char* size;
         uint64_t bytes;
     };
-    for (const row& r : {row{"1073741824", uint64_t{1} << 30}, row{"500M", 500ull << 20},
-                         row{"2g", 2ull << 30}, row{"1.5K", 1536}, row{"1T", 1ull << 40}})
+    for (const row& r :
+         {row{"1073741824", uint64_t{1} << 30}, row{"500M", 500ull << 20}, row{"2g", 2ull << 30},
+          row{"1.5M", 3ull << 19}, row{"1024K", 1ull << 20}, row{"1T", 1ull << 40}})
         EXPECT_EQ(parse_command_line({"--journal-max-size", r.size}).journal_max_bytes, r.bytes) << r.size;
     const program_options options = parse_command_line(
         {"export", "3", "--journal-max-age=30.5", "--format", "jsonl", "--output", "night.jsonl"});
@@ -63,12 +64,27 @@ TEST(command_line, journal_limits_and_export_settings) {
     EXPECT_EQ(options.output_file, "night.jsonl");
 
     const std::vector<std::vector<std::string>> refused = {
-        {"--journal-max-size", "0"},   {"--journal-max-size", "lots"},
-        {"--journal-max-size", "-5M"}, {"--journal-max-size", "9Q"},
-        {"--journal-max-age", "0"},    {"--journal-max-age", "soon"},
-        {"--format", "xml"},           {"--output"}};
+        {"--journal-max-size", "0"},
+        {"--journal-max-size", "lots"},
+        {"--journal-max-size", "-5M"},
+        {"--journal-max-size", "9Q"},
+        {"--journal-max-age", "0"},
+        {"--journal-max-age", "soon"},
+        // Below the least sensible limits: a unit left out, a fraction meant otherwise.
+        {"--journal-max-size", "500"},
+        {"--journal-max-size", "0.5"},
+        {"--journal-max-size", "1023K"},
+        {"--journal-max-age", "0.0001"},
+        {"--journal-max-age", "0.99"},
+        {"--format", "xml"},
+        {"--output"}};
     for (const auto& arguments : refused)
         EXPECT_THROW(parse_command_line(arguments), command_line_error) << arguments.back();
+    try {
+        parse_command_line({"--journal-max-size", "500"});
+    } catch (const command_line_error& error) {
+        EXPECT_NE(std::string(error.what()).find("at least 1M"), std::string::npos) << error.what();
+    }
 }
 
 TEST(command_line, headless_mode_on_one_sensor_with_its_unit_tank_and_form_of_lines) {
