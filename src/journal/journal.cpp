@@ -119,14 +119,15 @@ void journal::stop_with(const std::string& why) {
 
 namespace {
 
-// What a batch holds that was received from the sensor.
-std::string lines_in(const journal_batch& batch) {
+// What the batches hold that was received from the sensor.
+std::string lines_in(const journal_batch& kept, const journal_batch& pending) {
     size_t lines = 0, readings = 0;
-    for (const journal_entry& entry : batch.entries()) {
-        lines += entry.kind == journal_entry_kind::reading || entry.kind == journal_entry_kind::line ||
-                 entry.kind == journal_entry_kind::skipped_line;
-        readings += entry.kind == journal_entry_kind::reading;
-    }
+    for (const journal_batch* batch : {&kept, &pending})
+        for (const journal_entry& entry : batch->entries()) {
+            lines += entry.kind == journal_entry_kind::reading || entry.kind == journal_entry_kind::line ||
+                     entry.kind == journal_entry_kind::skipped_line;
+            readings += entry.kind == journal_entry_kind::reading;
+        }
     return std::to_string(lines) + " lines (" + std::to_string(readings) + " readings)";
 }
 
@@ -134,15 +135,15 @@ std::string lines_in(const journal_batch& batch) {
 
 void journal::wait_for_lock(const journal_error& error, const journal_batch& batch) {
     const auto now = std::chrono::steady_clock::now();
-    bool give_up;
+    std::string lost;
     {
         std::lock_guard lock(mutex_);
-        give_up = ending_ && now - ending_since_ >= end_wait;
+        if (ending_ && now - ending_since_ >= end_wait) lost = lines_in(batch, pending_);
         kept_back_ = batch.size();
     }
-    if (give_up)
-        throw journal_error(error.code(), std::string(error.what()) + " by another program; " +
-                                              lines_in(batch) + " of the last moments could not be written");
+    if (!lost.empty())
+        throw journal_error(error.code(), std::string(error.what()) + " by another program; " + lost +
+                                              " of the last moments could not be written");
     if (!waiting_)
         say("Journal waiting: " + path_ + " is locked by another program (" + error.what() +
             "); readings wait in memory and are written once it is free");
@@ -193,8 +194,7 @@ bool journal::open() {
                 return false;
             }
             try {
-                std::lock_guard lock(mutex_);
-                wait_for_lock(error, pending_);
+                wait_for_lock(error, journal_batch{});
             } catch (const journal_error& gave_up) {
                 stop_with(path_ + ": " + gave_up.what());
                 return false;
@@ -221,9 +221,8 @@ bool journal::take_batch(journal_batch& batch, uint64_t& through) {
         // A batch kept back by a busy file counts from the failed attempt.
         steady::time_point oldest = batch.empty() ? oldest_pending_ : kept_since_;
         if (!batch.empty() && !pending_.empty()) oldest = std::min(oldest, oldest_pending_);
-        const steady::time_point due = oldest + batch_age;
-        if (ending_ || flush_wanted_ || pending_.size() >= batch_entries || steady::now() >= due) break;
-        wake_writer_.wait_until(lock, due);
+        if (ending_ || flush_wanted_ || batch_due(pending_.size(), oldest, steady::now())) break;
+        wake_writer_.wait_until(lock, oldest + batch_age);
     }
     flush_wanted_ = false;
     if (batch.empty())

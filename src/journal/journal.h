@@ -60,6 +60,11 @@ public:
     // and for a busy machine.
     static constexpr std::chrono::milliseconds batch_age{500};
     static constexpr size_t batch_entries = 4096;
+    // The rule above, for `waiting` entries the oldest of which came at `oldest`.
+    static bool batch_due(size_t waiting, std::chrono::steady_clock::time_point oldest,
+                          std::chrono::steady_clock::time_point now) {
+        return waiting >= batch_entries || now >= oldest + batch_age;
+    }
     // Old sessions are looked for at the start and then this often; the size after every
     // commit. Past the size, the session being written loses this many of its oldest lines
     // per transaction.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <thread>
 
 #include "journal_file.h"
 #include "journal_fixture.h"
@@ -28,6 +29,20 @@ struct journal_trouble : testing::journal_fixture {
         EXPECT_EQ(director->data_to_log.size(), before + 50);
         book->flush();
         EXPECT_NE(book->failure(), "");
+    }
+    // Another program's write transaction on the journal, from now until `seconds` later.
+    std::thread hold_lock_for(double seconds) {
+        auto other = std::make_shared<sqlite_db>(journal_path, sqlite_db::mode::read_write_create);
+        other->exec("BEGIN IMMEDIATE");
+        return std::thread([other, seconds] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            other->exec("COMMIT");
+        });
+    }
+    static bool said(const std::vector<std::string>& lines, const std::string& start) {
+        for (const std::string& line : lines)
+            if (line.rfind(start, 0) == 0) return true;
+        return false;
     }
     static std::vector<std::string> journal_lines(const std::string& output) {
         std::vector<std::string> found;
@@ -136,6 +151,45 @@ TEST_F(journal_trouble, a_full_disk_stops_the_journal_and_keeps_what_was_committ
     ASSERT_EQ(all.size(), 1u);
     EXPECT_GE(all[0].reading_count, 40);
     EXPECT_FALSE(all[0].ended.has_value());
+}
+
+TEST_F(journal_trouble, a_file_locked_at_the_start_is_waited_for_and_then_written_whole) {
+    journal_one_session(10);
+    // Longer than a writer's wait for the lock, so that the first attempt fails.
+    std::thread other = hold_lock_for(2.5);
+    ::testing::internal::CaptureStdout();
+    start();
+    readings(100);
+    close_window();  // the journal is flushed once the lock is free
+    other.join();
+    const auto lines = journal_lines(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(book->failure(), "");
+    const auto all = sessions();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].reading_count, 100);
+    EXPECT_TRUE(all[1].ended.has_value());
+    EXPECT_TRUE(said(lines, "Journal waiting: " + journal_path + " is locked by another program"))
+        << lines.size();
+    EXPECT_TRUE(said(lines, "Journal resumes: " + journal_path));
+    EXPECT_FALSE(said(lines, "Journal off"));
+}
+
+TEST_F(journal_trouble, the_end_waits_for_a_lock_held_a_while_and_writes_the_last_readings) {
+    bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
+    start();
+    readings(50);
+    book->flush();
+    readings(20);
+    // Longer than the database's own wait for a lock.
+    std::thread other = hold_lock_for(6);
+    send(queue_message("end_immediately"));
+    cycles(1);
+    stop();
+    other.join();
+    const auto all = sessions();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].reading_count, 70);
+    EXPECT_TRUE(all[0].ended.has_value());
 }
 
 }  // namespace

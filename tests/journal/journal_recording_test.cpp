@@ -105,6 +105,40 @@ TEST_F(recording, unit_and_tank_changes_are_journalled_once_each_as_they_happen)
     EXPECT_EQ(last.unit_text, "centimeters");
 }
 
+TEST_F(recording, every_line_of_a_fast_sensor_is_journalled_while_the_window_keeps_its_readings) {
+    bus.attach_lidar({.serial = "S1", .target = sim::target_path::tank(3000, 500, 20)});  // 100 frames/s
+    start();
+    readings(50);
+    close_window();
+
+    const session_summary s = sessions().at(0);
+    journal_reader reader(journal_path);
+    const int64_t skipped = reader.db().query_whole("SELECT count(*) FROM lines WHERE skipped = 1");
+    // The window takes one reading in ten; the journal has the other nine as well.
+    EXPECT_EQ(s.reading_count, 50);
+    EXPECT_GE(skipped, 8 * 50);
+    EXPECT_EQ(s.line_count, static_cast<int64_t>(director->serial_stream_to_log.size()) + skipped);
+    EXPECT_GE(static_cast<double>(s.line_count), 95 * (s.last_time - s.started));
+    EXPECT_EQ(director->data_to_log.size(), 50u);
+    EXPECT_EQ(reader.db().query_whole("SELECT count(*) FROM lines_view WHERE kind = 'skipped'"), skipped);
+}
+
+TEST(journal_batching, a_batch_is_written_when_its_oldest_entry_is_half_a_second_old_or_many_wait) {
+    using steady = std::chrono::steady_clock;
+    const steady::time_point oldest{};
+    struct row {
+        size_t waiting;
+        std::chrono::milliseconds age;
+        bool due;
+    };
+    for (const row& r :
+         {row{1, std::chrono::milliseconds(0), false}, row{1, std::chrono::milliseconds(499), false},
+          row{1, std::chrono::milliseconds(500), true}, row{4095, std::chrono::milliseconds(10), false},
+          row{4096, std::chrono::milliseconds(0), true}, row{9000, std::chrono::milliseconds(1), true}})
+        EXPECT_EQ(journal::batch_due(r.waiting, oldest, oldest + r.age), r.due)
+            << r.waiting << " " << r.age.count();
+}
+
 // The export of a session against the file "Save History" wrote for the same readings.
 struct export_case {
     const char* name;
