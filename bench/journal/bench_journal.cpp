@@ -1,5 +1,7 @@
 // The journal's cost: time per reading on the director thread, bytes per reading on disk,
-// and the export's speed. Figures only; nothing is asserted.
+// and the export's speed; then the same per line for the lidar at 1000 frames a second,
+// whose lines the window mostly passes over and the journal keeps all. Figures only; nothing
+// is asserted.
 //
 // One million readings go through the director's routing (route_line), as in the director's
 // own benchmark, once without a sink and once into the journal; the difference is the
@@ -69,8 +71,20 @@ double thread_cpu_now() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Routes `count` readings like those of a millimetre sensor in tank mode.
-run_result route(long count, std::vector<recording_sink*> sinks) {
+// A sensor's lines as the benchmark sends them, `interval` seconds apart.
+struct line_source {
+    const char* part_number;
+    const char* format;  // of one line, with one number
+    double interval;
+};
+
+// A millimetre sensor in tank mode at its usual rate: every line a reading.
+constexpr line_source ultrasonic{"KD0161", "R%05d T80\r", 0.06};
+// The lidar at its fastest: one line in a hundred is a reading, the rest are skipped.
+constexpr line_source fast_lidar{"KD0214", "L%04d4567", 0.001};
+
+// Routes `count` lines of `source`.
+run_result route(long count, std::vector<recording_sink*> sinks, const line_source& source = ultrasonic) {
     message_queue to_ui, from_ui;
     testing::empty_driver driver;
     ticking_clock time;
@@ -82,6 +96,7 @@ run_result route(long count, std::vector<recording_sink*> sinks) {
     director.tank_type = "cyclindrical";
     director.tank_volume = 589.0486225;
     director.tank_flag = true;
+    director.part_number = source.part_number;
     director.conn_name = "0 - KD0161 Quillaro - BENCH1";
     director.sinks.start_session(session_start{time.now(), director.conn_name, "BENCH1", "KD0161 Quillaro",
                                                "KD0161", "", viewer_verison, director.current_unit_setting(),
@@ -89,13 +104,13 @@ run_result route(long count, std::vector<recording_sink*> sinks) {
     std::vector<std::string> lines;
     for (int i = 0; i < 1000; ++i) {
         char line[32];
-        std::snprintf(line, sizeof line, "R%05d T80\r", 500 + i * 7 % 2500);
+        std::snprintf(line, sizeof line, source.format, 500 + i * 7 % 2500);
         lines.emplace_back(line);
     }
     const auto start = steady::now();
     const double cpu_start = thread_cpu_now();
     for (long i = 0; i < count; ++i) {
-        time.sleep(0.06);
+        time.sleep(source.interval);
         director.route_line(lines[static_cast<size_t>(i) % lines.size()]);
         if (i % 1024 == 0)
             while (to_ui.try_pop()) {
@@ -129,6 +144,39 @@ rate export_rate(journal_reader& reader, const session_summary& session, export_
     std::filesystem::remove(path);
     const auto readings = static_cast<double>(session.reading_count);
     return {readings / seconds, readings / cpu_seconds};
+}
+
+// Every line of the lidar at 1000 frames a second into the journal: the cost per line on
+// the director thread, the bytes per line on disk, and whether the writer keeps up.
+void fast_lidar_figures(long count, const std::string& path) {
+    const run_result bare = route(count, {}, fast_lidar);
+    ticking_clock journal_time;
+    run_result journalled{};
+    double close_seconds = 0;
+    {
+        journal book(path, journal_limits{}, journal_time);
+        journalled = route(count, {&book}, fast_lidar);
+        const auto start = steady::now();
+        book.flush();
+        close_seconds = std::chrono::duration<double>(steady::now() - start).count();
+    }
+    const double bytes = static_cast<double>(std::filesystem::file_size(path));
+    journal_reader reader(path);
+    const session_summary session = reader.sessions().at(0);
+    const auto per_line_us = [&](double seconds) { return seconds / static_cast<double>(count) * 1e6; };
+    std::printf("lidar at 1000 frames/s, lines routed:  %ld (%lld journalled, %lld of them readings)\n",
+                count, static_cast<long long>(session.line_count),
+                static_cast<long long>(session.reading_count));
+    std::printf(
+        "journal's cost per line, director:     %.2f us, %.2f us of its thread's CPU (1000 us per line)\n",
+        per_line_us(journalled.seconds - bare.seconds),
+        per_line_us(journalled.thread_cpu_seconds - bare.thread_cpu_seconds));
+    std::printf("journal's writer:                      %.0f lines/s written (%.3f s behind at the end)\n",
+                static_cast<double>(session.line_count) / (journalled.seconds + close_seconds),
+                close_seconds);
+    std::printf("on disk per line:                      %.1f bytes (%.0f MB a day at 1000 lines/s)\n",
+                bytes / static_cast<double>(session.line_count),
+                bytes / static_cast<double>(session.line_count) * 86400 * 1000 / 1e6);
 }
 
 }  // namespace
@@ -191,6 +239,9 @@ int main(int argc, char** argv) {
         csv_rate.per_second, csv_rate.per_cpu_second);
     std::printf("export, JSON lines:                    %.0f readings/s, %.0f per CPU second\n",
                 jsonl_rate.per_second, jsonl_rate.per_cpu_second);
+    // Routed far faster than the lidar sends, the lines would pile up in memory past what the
+    // journal lets wait: fewer of them, all kept.
+    fast_lidar_figures(std::min<long>(count, 400'000), (folder / "lidar.sqlite").string());
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -156,18 +156,20 @@ void journal::wait_for_lock(const journal_error& error, const journal_batch& bat
 }
 
 void journal::resumed() {
-    if (!waiting_) return;
-    waiting_ = false;
     uint64_t dropped;
     {
         std::lock_guard lock(mutex_);
         dropped = dropped_;
         dropped_ = 0;
     }
-    say("Journal resumes: " + path_ + " is written again" +
-        (dropped > 0
-             ? "; " + std::to_string(dropped) + " lines that did not fit in memory meanwhile are missing"
-             : std::string()));
+    const std::string missing =
+        dropped > 0 ? std::to_string(dropped) + " lines that did not fit in memory meanwhile are missing"
+                    : "";
+    if (waiting_)
+        say("Journal resumes: " + path_ + " is written again" + (missing.empty() ? "" : "; " + missing));
+    else if (!missing.empty())
+        say("Journal: " + missing);
+    waiting_ = false;
 }
 
 bool journal::open() {

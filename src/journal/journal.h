@@ -88,6 +88,7 @@ private:
     void write(journal_batch& batch, uint64_t through);
     // A busy file: says so once, and throws when the end has waited long enough.
     void wait_for_lock(const journal_error& error, const journal_batch& batch);
+    // After a write: says that the journal is written again, and what was dropped.
     void resumed();
     void apply_limits();
     void trim_current_session(double now);
