@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
   dbus dbus-x11 at-spi2-core python3-gi gir1.2-atspi-2.0 python3-xlib
+  qemu-system-x86 busybox-static cpio kmod
 )
 
 missing=()

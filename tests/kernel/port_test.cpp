@@ -1,0 +1,91 @@
+// The serial backend through the kernel's FTDI driver: listing, opening, the latency timer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kernel_fixture.h"
+#include "serial_port_driver.h"
+
+namespace halvenmark::testing {
+namespace {
+
+using kernel_port = kernel_fixture;
+
+std::string text_of(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+TEST_F(kernel_port,
+       two_chips_are_listed_by_product_string_and_serial_and_one_opens_while_the_other_stays_untouched) {
+    auto& tank =
+        bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161K01", .lines_per_second = 20});
+    auto& lidar = bus.attach_lidar({.serial = "KD214K01"});
+    plug_in();
+    const auto tank_port = port_of("KD161K01");
+    const auto lidar_port = port_of("KD214K01");
+    ASSERT_TRUE(tank_port && lidar_port);
+    EXPECT_EQ(tank_port->description, "KD0161 Quillaro");
+    EXPECT_EQ(lidar_port->description, "KD0214 Quillaro");
+    EXPECT_EQ(tank_port->vendor_id, 0x0403);
+    EXPECT_EQ(tank_port->product_id, 0x6001);
+    EXPECT_NE(tank_port->path, lidar_port->path);
+    EXPECT_TRUE(tank_port->path.starts_with("/dev/ttyUSB")) << tank_port->path;
+
+    serial_port_driver driver(listing);
+    ASSERT_EQ(driver.create_device_info_list(), 2u);
+    auto line = driver.open_by_serial_number("KD161K01");
+    line->set_baud_rate(9600);
+    line->set_data_characteristics(8, 0, 0);
+    line->set_flow_control(0, 0, 0);
+    line->set_timeouts(100, 100);
+    line->set_latency_timer(2);
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(eventually([&] {
+        uint8_t chunk[256];
+        got.insert(got.end(), chunk, chunk + line->read(chunk, sizeof chunk));
+        return std::count(got.begin(), got.end(), '\r') >= 3;
+    })) << text_of(got);
+    const std::string text = text_of(got);
+    EXPECT_NE(text.find("\rR"), std::string::npos) << text;
+    EXPECT_NE(text.find(" T80\r"), std::string::npos) << text;
+    EXPECT_TRUE(tank.is_open());
+    EXPECT_EQ(tank.host_baud(), 9600u);
+    // The other chip's line was never set up by the host: the driver only touches it on open.
+    EXPECT_TRUE(lidar.calls("baud_rate").empty());
+    EXPECT_EQ(port_attribute(lidar_port->path, "latency_timer"), "16");
+    line->close();
+}
+
+TEST_F(kernel_port, the_latency_timer_reads_2_in_sysfs_after_opening_and_the_chip_holds_2) {
+    bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161L01"});
+    plug_in();
+    const auto port = port_of("KD161L01");
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port_attribute(port->path, "latency_timer"), "16");
+    serial_port_driver driver(listing);
+    driver.create_device_info_list();
+    auto line = driver.open_by_serial_number("KD161L01");
+    ::testing::internal::CaptureStdout();
+    line->set_latency_timer(2);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(port_attribute(port->path, "latency_timer"), "2");
+    EXPECT_EQ(chips->chip("KD161L01").latency_ms(), 2);
+}
+
+// Where sysfs cannot be written (a service under ProtectKernelTunables), the kernel's
+// low-latency flag must be set: the FTDI driver then puts the chip's timer to 1 ms.
+TEST_F(kernel_port, without_a_writable_sysfs_the_low_latency_flag_puts_the_chip_at_1_ms) {
+    bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161L02"});
+    plug_in();
+    const auto port = port_of("KD161L02");
+    ASSERT_TRUE(port);
+    serial_port_driver driver(listing, "/nonexistent-sysfs");
+    driver.create_device_info_list();
+    auto line = driver.open_by_serial_number("KD161L02");
+    ::testing::internal::CaptureStdout();
+    line->set_latency_timer(2);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(port_attribute(port->path, "latency_timer"), "1");
+    EXPECT_EQ(chips->chip("KD161L02").latency_ms(), 1);
+}
+
+}  // namespace
+}  // namespace halvenmark::testing
