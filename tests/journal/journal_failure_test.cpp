@@ -174,6 +174,31 @@ TEST_F(journal_trouble, a_file_locked_at_the_start_is_waited_for_and_then_writte
     EXPECT_FALSE(said(lines, "Journal off"));
 }
 
+TEST_F(journal_trouble, what_waits_for_a_locked_file_is_bounded_and_what_did_not_fit_is_said) {
+    journal_one_session(1);
+    std::thread other = hold_lock_for(2.5);
+    ::testing::internal::CaptureStdout();
+    {
+        journal book(journal_path, {}, time);
+        book.session_started(session_start{
+            time.now(), "0 - KD0161 Quillaro - S1", "S1", "KD0161 Quillaro", "KD0161", "", "V1.2.1", {}, {}});
+        for (size_t i = 0; i < journal::most_waiting + 10; ++i)
+            book.line_received(time.now(), "R01000 T80\r");
+        book.session_ended(time.now());
+        book.flush();
+    }
+    other.join();
+    const auto lines = journal_lines(::testing::internal::GetCapturedStdout());
+    const auto all = sessions();
+    ASSERT_EQ(all.size(), 2u);
+    // The session's start took one place.
+    EXPECT_EQ(all[1].line_count, static_cast<int64_t>(journal::most_waiting) - 1);
+    EXPECT_TRUE(all[1].ended.has_value());
+    EXPECT_TRUE(
+        said(lines, "Journal resumes: " + journal_path +
+                        " is written again; 11 lines that did not fit in memory meanwhile are missing"));
+}
+
 TEST_F(journal_trouble, the_end_waits_for_a_lock_held_a_while_and_writes_the_last_readings) {
     bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
     start();
