@@ -217,5 +217,28 @@ TEST_F(journal_trouble, the_end_waits_for_a_lock_held_a_while_and_writes_the_las
     EXPECT_TRUE(all[0].ended.has_value());
 }
 
+TEST_F(journal_trouble, the_end_waits_no_longer_than_its_bound_and_says_what_could_not_be_written) {
+    bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
+    start();
+    readings(10);
+    book->flush();
+    std::thread other = hold_lock_for(std::chrono::duration<double>(journal::end_wait).count() + 2);
+    readings(5);
+    send(queue_message("end_immediately"));
+    cycles(1);
+    ::testing::internal::CaptureStdout();
+    stop();
+    const auto lines = journal_lines(::testing::internal::GetCapturedStdout());
+    other.join();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(said(lines, "Journal waiting: " + journal_path));
+    EXPECT_NE(lines[1].find("Journal off: " + journal_path + ": database is locked by another program; "),
+              std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[1].find(" (5 readings) of the last moments could not be written"), std::string::npos)
+        << lines[1];
+    EXPECT_EQ(sessions().at(0).reading_count, 10);
+}
+
 }  // namespace
 }  // namespace halvenmark
