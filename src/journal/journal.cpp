@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <limits>
+#include <thread>
 
 #include "journal_file.h"
 #include "journal_store.h"
@@ -119,9 +120,9 @@ void journal::stop_with(const std::string& why) {
 
 namespace {
 
-// What the batches hold that was received from the sensor.
-std::string lines_in(const journal_batch& kept, const journal_batch& pending) {
-    size_t lines = 0, readings = 0;
+// What the batches hold that was received from the sensor, with the lines dropped before.
+std::string lines_in(const journal_batch& kept, const journal_batch& pending, uint64_t dropped) {
+    uint64_t lines = dropped, readings = 0;
     for (const journal_batch* batch : {&kept, &pending})
         for (const journal_entry& entry : batch->entries()) {
             lines += entry.kind == journal_entry_kind::reading || entry.kind == journal_entry_kind::line ||
@@ -138,7 +139,7 @@ void journal::wait_for_lock(const journal_error& error, const journal_batch& bat
     std::string lost;
     {
         std::lock_guard lock(mutex_);
-        if (ending_ && now - ending_since_ >= end_wait) lost = lines_in(batch, pending_);
+        if (ending_ && now - ending_since_ >= end_wait) lost = lines_in(batch, pending_, dropped_);
         kept_back_ = batch.size();
     }
     if (!lost.empty())
@@ -149,10 +150,8 @@ void journal::wait_for_lock(const journal_error& error, const journal_batch& bat
             "); readings wait in memory and are written once it is free");
     waiting_ = true;
     kept_since_ = now;
-    // A busy attempt takes the database's own wait; a failure at once is given the same.
-    std::unique_lock lock(mutex_);
-    wake_writer_.wait_until(lock, now + busy_retry,
-                            [&] { return ending_ && now - ending_since_ >= end_wait; });
+    // A busy attempt takes the database's own wait; one that fails at once is given as long.
+    std::this_thread::sleep_for(busy_retry);
 }
 
 void journal::resumed() {

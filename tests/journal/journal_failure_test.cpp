@@ -174,6 +174,31 @@ TEST_F(journal_trouble, a_file_locked_at_the_start_is_waited_for_and_then_writte
     EXPECT_FALSE(said(lines, "Journal off"));
 }
 
+TEST_F(journal_trouble, what_waits_for_a_locked_file_is_bounded_and_what_did_not_fit_is_said) {
+    journal_one_session(1);
+    std::thread other = hold_lock_for(2.5);
+    ::testing::internal::CaptureStdout();
+    {
+        journal book(journal_path, {}, time);
+        book.session_started(session_start{
+            time.now(), "0 - KD0161 Quillaro - S1", "S1", "KD0161 Quillaro", "KD0161", "", "V1.2.1", {}, {}});
+        for (size_t i = 0; i < journal::most_waiting + 10; ++i)
+            book.line_received(time.now(), "R01000 T80\r");
+        book.session_ended(time.now());
+        book.flush();
+    }
+    other.join();
+    const auto lines = journal_lines(::testing::internal::GetCapturedStdout());
+    const auto all = sessions();
+    ASSERT_EQ(all.size(), 2u);
+    // The session's start took one place.
+    EXPECT_EQ(all[1].line_count, static_cast<int64_t>(journal::most_waiting) - 1);
+    EXPECT_TRUE(all[1].ended.has_value());
+    EXPECT_TRUE(
+        said(lines, "Journal resumes: " + journal_path +
+                        " is written again; 11 lines that did not fit in memory meanwhile are missing"));
+}
+
 TEST_F(journal_trouble, the_end_waits_for_a_lock_held_a_while_and_writes_the_last_readings) {
     bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
     start();
@@ -190,6 +215,29 @@ TEST_F(journal_trouble, the_end_waits_for_a_lock_held_a_while_and_writes_the_las
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].reading_count, 70);
     EXPECT_TRUE(all[0].ended.has_value());
+}
+
+TEST_F(journal_trouble, the_end_waits_no_longer_than_its_bound_and_says_what_could_not_be_written) {
+    bus.attach_ultrasonic({.part_number = "KD0161", .serial = "S1"});
+    start();
+    readings(10);
+    book->flush();
+    std::thread other = hold_lock_for(std::chrono::duration<double>(journal::end_wait).count() + 2);
+    readings(5);
+    send(queue_message("end_immediately"));
+    cycles(1);
+    ::testing::internal::CaptureStdout();
+    stop();
+    const auto lines = journal_lines(::testing::internal::GetCapturedStdout());
+    other.join();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(said(lines, "Journal waiting: " + journal_path));
+    EXPECT_NE(lines[1].find("Journal off: " + journal_path + ": database is locked by another program; "),
+              std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[1].find(" (5 readings) of the last moments could not be written"), std::string::npos)
+        << lines[1];
+    EXPECT_EQ(sessions().at(0).reading_count, 10);
 }
 
 }  // namespace
