@@ -1,5 +1,8 @@
 // The serial backend through the kernel's FTDI driver: listing, opening, the latency timer.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -70,19 +73,34 @@ TEST_F(kernel_port, the_latency_timer_reads_2_in_sysfs_after_opening_and_the_chi
     EXPECT_EQ(chips->chip("KD161L01").latency_ms(), 2);
 }
 
-// Where sysfs cannot be written (a service under ProtectKernelTunables), the kernel's
-// low-latency flag must be set: the FTDI driver then puts the chip's timer to 1 ms.
-TEST_F(kernel_port, without_a_writable_sysfs_the_low_latency_flag_puts_the_chip_at_1_ms) {
+// The service's path: an unprivileged user (the unit's own) may not write sysfs, so the kernel's
+// low-latency flag must be set instead; the FTDI driver then puts the chip's timer at 1 ms.
+TEST_F(kernel_port, an_unprivileged_user_gets_the_low_latency_flag_and_the_chip_1_ms) {
     bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161L02"});
     plug_in();
     const auto port = port_of("KD161L02");
     ASSERT_TRUE(port);
-    serial_port_driver driver(listing, "/nonexistent-sysfs");
+    serial_port_driver driver(listing);
     driver.create_device_info_list();
     auto line = driver.open_by_serial_number("KD161L02");
-    ::testing::internal::CaptureStdout();
-    line->set_latency_timer(2);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+            setresuid(nobody, nobody, nobody) != 0)
+            _exit(10);
+        try {
+            line->set_latency_timer(2);
+            _exit(0);
+        } catch (...) {
+            _exit(11);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not drop privileges, 11: refused";
     EXPECT_EQ(port_attribute(port->path, "latency_timer"), "1");
     EXPECT_EQ(chips->chip("KD161L02").latency_ms(), 1);
 }
