@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
 namespace halvenmark {
 
@@ -16,6 +17,13 @@ application::~application() {
         ask_.shut_down();
         director_thread_.join();
     }
+}
+
+void application::close_on(signal_watch& endings) {
+    endings_ = std::make_unique<QSocketNotifier>(endings.fd(), QSocketNotifier::Read);
+    QObject::connect(endings_.get(), &QSocketNotifier::activated, [this, &endings] {
+        if (endings.take() != 0 && root_) root_->close();
+    });
 }
 
 void application::start() {

@@ -12,6 +12,9 @@
 #include "ftdi_driver.h"
 #include "main_window.h"
 #include "message_queue.h"
+#include "signal_watch.h"
+
+class QSocketNotifier;
 
 namespace halvenmark {
 
@@ -25,6 +28,9 @@ public:
 
     // Hands the director a sink for what it records; before start().
     void add_recording_sink(recording_sink& sink) { sinks_.push_back(&sink); }
+    // The signals `endings` watches close the window as the operator would, so the recording
+    // ends as it does then.
+    void close_on(signal_watch& endings);
     // Builds nothing new: starts the director thread, shows the window and arms the poll.
     void start();
     // Runs the event loop until the window is closed; the window is destroyed on return.
@@ -50,6 +56,7 @@ private:
     message_queue incoming_queue_;  // director to window
     message_queue outgoing_queue_;  // window to director
     std::unique_ptr<main_window> root_;
+    std::unique_ptr<QSocketNotifier> endings_;
     std::thread director_thread_;
     std::atomic<bool> director_running_{false};
 };

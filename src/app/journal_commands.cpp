@@ -1,16 +1,15 @@
 #include "journal_commands.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
+#include "device_text.h"
 #include "entry_reading.h"
 #include "journal_export.h"
+#include "output_file.h"
 
 namespace halvenmark {
 
@@ -18,48 +17,37 @@ namespace {
 
 constexpr int done = 0, failed = 1, not_understood = 2;
 
+// Recorded times lie between 1970 and the year 9999; anything else is a damaged value.
+bool plausible_time(double seconds) {
+    return std::isfinite(seconds) && seconds >= 0 && seconds < 253402300800.0;
+}
+
+// Local time with its offset from UTC, as ISO 8601 has it: 2024-01-31 13:00:00+01:00.
 std::string local_time_text(double seconds) {
+    if (!plausible_time(seconds)) return "invalid";
     const auto whole = static_cast<std::time_t>(seconds);
     std::tm local{};
-    localtime_r(&whole, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    if (!localtime_r(&whole, &local)) return "invalid";
+    char text[48];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    const long offset = std::labs(local.tm_gmtoff) / 60;
+    std::snprintf(text + length, sizeof text - length, "%c%02ld:%02ld", local.tm_gmtoff < 0 ? '-' : '+',
+                  offset / 60, offset % 60);
     return text;
 }
 
-// One line per session, its fields apart by tabs, under a line that names them.
+// One line per session, its fields apart by tabs, under a line that names them. What the
+// sensor told about itself is shown with its control characters escaped.
 int list_sessions(journal_reader& journal, std::ostream& out) {
     out << "Session\tStart\tEnd\tSensor\tNickname\tReadings\n";
     for (const session_summary& s : journal.sessions()) {
         out << s.id << '\t' << local_time_text(s.started) << '\t'
-            << (s.ended ? local_time_text(*s.ended) : "unfinished") << '\t' << s.identity.description << " ("
-            << s.identity.serial_number << ")\t" << s.identity.nickname << '\t' << s.reading_count << '\n';
+            << (s.ended ? local_time_text(*s.ended) : "unfinished") << '\t'
+            << device_text(s.identity.description) << " (" << device_text(s.identity.serial_number) << ")\t"
+            << s.identity.nickname << '\t' << s.reading_count << '\n';
     }
     out << std::flush;
     return out ? done : failed;
-}
-
-// The session goes to a new file beside the chosen one, which takes its name only when
-// complete: a failed export neither leaves half a file nor spoils one that was there.
-std::string export_to_file(journal_reader& journal, const session_summary& session, export_format format,
-                           const std::string& path) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    std::string error;
-    {
-        export_file file(temporary);
-        export_session(journal, session, format, file);
-        error = file.finish();
-    }
-    if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
-        error = "cannot write " + path + ": " + std::strerror(errno);
-    if (!error.empty()) std::remove(temporary.c_str());
-    return error;
 }
 
 int export_one(journal_reader& journal, const program_options& options, const std::string& journal_path,
@@ -86,7 +74,9 @@ int export_one(journal_reader& journal, const program_options& options, const st
         export_session(journal, *session, format, file);
         error = file.finish();
     } else {
-        error = export_to_file(journal, *session, format, options.output_file);
+        error = write_output_file(options.output_file, journal_path, [&](export_file& file) {
+            export_session(journal, *session, format, file);
+        });
     }
     if (error.empty()) return done;
     err << "halvenmark: " << error << "\n";

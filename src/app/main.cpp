@@ -32,6 +32,8 @@ QIcon window_icon() {
 }
 
 int run_window(int argc, char** argv, const program_options& options) {
+    // Before Qt starts its threads: they all leave the ending signals to the watch.
+    signal_watch endings;
     QApplication qt(argc, argv);
     qt_dialogs ask;
 
@@ -54,6 +56,7 @@ int run_window(int argc, char** argv, const program_options& options) {
     });
     if (publisher) program.add_recording_sink(*publisher);
     ask.set_parent(program.window());
+    program.close_on(endings);
     program.start();
     program.run_event_loop();
     program.join_director();

@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "device_text.h"
 #include "director.h"
 
 namespace halvenmark {
@@ -7,7 +8,6 @@ namespace halvenmark {
 namespace {
 constexpr const char* title_start = "Velmoran Halvenmark ";
 constexpr int64_t unknown_model_baud_rate = 9600;
-constexpr int64_t unknown_model_max_range = 16500;
 }  // namespace
 
 void directorClass::per_model_setup() {
@@ -22,7 +22,7 @@ void directorClass::per_model_setup() {
     if (conn_name.empty()) {
         post(queue_message("set_title_bar").with("data", std::string("Velmoran Halvenmark")));
     } else if (found_match) {
-        std::cout << sensor_link->sn << std::endl;
+        std::cout << device_text(sensor_link->sn) << std::endl;
         auto nickname = nickname_of(sensor_link->sn);
         sensor_nickname = nickname ? " - " + *nickname : "";
         post(queue_message("set_title_bar")

@@ -23,6 +23,10 @@ struct model_row {
     int64_t output_digit_count = 3;
 };
 
+// The maximum range taken for a sensor whose model the catalogue lacks, in millimetres, the
+// unit such a sensor is taken to send.
+inline constexpr int64_t unknown_model_max_range = 16500;
+
 // The fixed catalogue: 115 rows in ascending part-number order, built on first use.
 const std::vector<model_row>& part_number_list();
 

@@ -19,7 +19,7 @@ namespace halvenmark {
 
 // Headless mode: the director and its thread with the headless front end in place of the
 // window. The calling thread takes the director's messages, sleeping until the director posts,
-// the front end has something due, or SIGINT or SIGTERM arrives.
+// the front end has something due, or SIGINT, SIGTERM or SIGHUP arrives.
 class gateway {
 public:
     gateway(headless_settings settings, line_output& out, clock& time);

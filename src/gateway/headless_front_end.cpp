@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device_text.h"
 #include "search_rows.h"
 
 namespace halvenmark {
@@ -79,7 +80,8 @@ void headless_front_end::on_connection(const std::string& title) {
     // The director's list may have changed between the one the choice was made from and
     // its own; the title names the device it opened.
     if (chosen_connection_.empty() || title.find(" - " + chosen_connection_) == std::string::npos) {
-        out_.log("connected to another sensor than " + settings_.serial + " (" + title + "); letting it go");
+        out_.log("connected to another sensor than " + settings_.serial + " (" + device_text(title) +
+                 "); letting it go");
         post(queue_message("select_a_new_sensor"));
         return;
     }

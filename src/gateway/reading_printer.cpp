@@ -1,5 +1,6 @@
 #include "reading_printer.h"
 
+#include "device_text.h"
 #include "number_text.h"
 #include "payloads.h"
 
@@ -19,8 +20,8 @@ void reading_printer::reading_accepted(const accepted_reading& reading) {
 void reading_printer::tank_changed(double, const tank_setting& tank) { reporter_.tank_changed(tank); }
 
 std::string reading_text(const reading_report& reading) {
-    std::string line = iso_utc_time(reading.time) + " " + reading.serial + " " + number_text(reading.range) +
-                       " " + unit_symbol(reading.unit);
+    std::string line = iso_utc_time(reading.time) + " " + device_text(reading.serial) + " " +
+                       number_text(reading.range) + " " + unit_symbol(reading.unit);
     if (!reading.target) line += " no target";
     if (reading.lidar) {
         if (reading.brightness) line += " brightness " + number_text(*reading.brightness);

@@ -1,12 +1,14 @@
 #include "sensor_log.h"
 
+#include "device_text.h"
 #include "number_text.h"
 
 namespace halvenmark {
 
 void sensor_log::connected(const session_start& start) {
-    serial_ = start.serial_number;
-    std::string text = serial_ + (lost_ ? " back: " : " connected: ") + std::string(start.connection_name);
+    // The device names itself: shown escaped, as it may hold anything.
+    serial_ = device_text(start.serial_number);
+    std::string text = serial_ + (lost_ ? " back: " : " connected: ") + device_text(start.connection_name);
     if (start.part_number.empty()) text += " (unknown model, ranges taken as millimetres)";
     if (!start.nickname.empty()) text += " \"" + std::string(start.nickname) + "\"";
     out_.log(text);

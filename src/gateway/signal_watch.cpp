@@ -16,6 +16,7 @@ sigset_t ending_signals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
@@ -24,8 +25,9 @@ sigset_t ending_signals() {
 signal_watch::signal_watch() {
     const sigset_t set = ending_signals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
     fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (fd_ < 0) throw std::runtime_error("cannot watch for SIGINT and SIGTERM");
+    if (fd_ < 0) throw std::runtime_error("cannot watch for SIGINT, SIGTERM and SIGHUP");
 }
 
 signal_watch::~signal_watch() { close(fd_); }

@@ -2,9 +2,11 @@
 
 namespace halvenmark {
 
-// SIGINT and SIGTERM as something to wait for, not something that interrupts: they are
-// blocked and read from a descriptor, so no work happens in a signal handler. Made before any
-// thread starts, since threads inherit the blocked signals.
+// SIGINT, SIGTERM and SIGHUP as something to wait for, not something that interrupts: they
+// are blocked and read from a descriptor, so no work happens in a signal handler. Made before
+// any thread starts, since threads inherit the blocked signals. SIGPIPE is ignored from then
+// on: standard output closed by its reader (`| head`) must not end a recording; the failed
+// write is the writer's to see.
 class signal_watch {
 public:
     signal_watch();

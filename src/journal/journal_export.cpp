@@ -1,11 +1,14 @@
 #include "journal_export.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "export_forms.h"
 #include "journal_units.h"
+#include "model_catalogue.h"
 #include "number_text.h"
+#include "payloads.h"
+#include "range_reading.h"
+#include "reading_report.h"
 #include "rounded_text.h"
 #include "sensor.h"
 
@@ -53,83 +56,64 @@ void write_range_history(journal_reader& journal, const session_summary& session
     writer.finish();
 }
 
-void write_json_number(export_file& file, const number_value& value) {
-    char* out = file.reserve(64);
-    if (const auto* whole = std::get_if<int64_t>(&value)) {
-        file.commit(whole_text(out, *whole));
-        return;
-    }
-    const double real = std::get<double>(value);
-    if (!std::isfinite(real)) {
-        file.commit(0);
-        file << "null";
-        return;
-    }
-    char* end = std::to_chars(out, out + 64, real).ptr;
-    // A fractional number keeps a point, as everywhere in the program's texts.
-    if (std::string_view(out, static_cast<size_t>(end - out)).find_first_of(".e") == std::string_view::npos) {
-        *end++ = '.';
-        *end++ = '0';
-    }
-    file.commit(static_cast<size_t>(end - out));
-}
-
-// The bytes as a JSON string; bytes beyond ASCII read as ISO 8859-1, as the program shows
-// sensor text.
-void write_json_text(export_file& file, std::string_view bytes) {
-    static constexpr char hex[] = "0123456789abcdef";
-    file << '"';
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                file << "\\\"";
-                continue;
-            case '\\':
-                file << "\\\\";
-                continue;
-            case '\n':
-                file << "\\n";
-                continue;
-            case '\r':
-                file << "\\r";
-                continue;
-            case '\t':
-                file << "\\t";
-                continue;
-            default:
-                break;
-        }
-        if (byte < 0x20 || byte >= 0x80) {
-            const char escape[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 15]};
-            file << std::string_view(escape, sizeof escape);
-        } else {
-            file << c;
+// What the journal keeps of a reading only in its line (the target, the teach confidence, the
+// temperature) is read from the line again, as the director read it.
+class line_reader {
+public:
+    explicit line_reader(const session_identity& identity) : part_number_(identity.part_number) {
+        if (const model_row* row = find_model(identity.connection_name)) {
+            unit_ratio_ = row->unit_ratio;
+            max_range_ = row->max_range;
         }
     }
-    file << '"';
+
+    accepted_reading reading(const session_lines& row) {
+        const range_reading parsed(std::string(row.line()), "Freerun", unit_ratio_, part_number_);
+        const display_unit unit = row.unit();
+        // The director's rule: a range at the model's maximum is no target.
+        return accepted_reading{row.time(),
+                                row.recorded(),
+                                range_in_unit(row.range_mm(), unit),
+                                row.range_mm(),
+                                unit,
+                                row.volume(),
+                                row.line(),
+                                brightness_of(row.line()),
+                                parsed.teach_confidence,
+                                parsed.temperature,
+                                parsed.raw_range < max_range_};
+    }
+
+private:
+    std::string part_number_;
+    number_value unit_ratio_ = int64_t{1};
+    int64_t max_range_ = unknown_model_max_range;
+};
+
+session_start start_of(const session_summary& session) {
+    session_start start;
+    start.time = session.started;
+    start.serial_number = session.identity.serial_number;
+    start.part_number = session.identity.part_number;
+    return start;
 }
 
-// {"time":...,"range":...,"unit":"mm","volume":...,"brightness":"...","line":"..."}: each
-// reading in the unit it was recorded in; brightness for the lidar only.
+// Each reading as the object the broker gets, numbered by its place in the session: the
+// session is replayed to a reporter, each tank change before the readings recorded after it.
 void write_jsonl(journal_reader& journal, const session_summary& session, export_file& file) {
-    const bool lidar = is_lidar(session);
+    reading_reporter reporter;
+    reporter.session_started(start_of(session));
+    const auto tanks = journal.tank_changes(session.id);
+    auto next_tank = tanks.begin();
+    line_reader reader(session.identity);
     session_lines readings(journal, session, true);
     while (readings.next()) {
-        const display_unit unit = readings.unit();
-        file << "{\"time\":";
-        write_json_number(file, readings.recorded());
-        file << ",\"range\":";
-        write_json_number(file, range_in_unit(readings.range_mm(), unit));
-        file << ",\"unit\":\"" << unit_symbol(unit) << "\",\"volume\":";
-        write_json_number(file, readings.volume());
-        if (lidar) {
-            file << ",\"brightness\":";
-            write_json_text(file, brightness_of(readings.line()));
+        for (; next_tank != tanks.end() && next_tank->first <= readings.recorded(); ++next_tank) {
+            const journal_setting& tank = next_tank->second;
+            reporter.tank_changed(tank_setting{tank.height, tank.width, tank.length, tank.max_fill,
+                                               tank.tank_type, tank.tank_mode, tank.tank_volume});
         }
-        file << ",\"line\":";
-        write_json_text(file, readings.line());
-        file << "}\n";
+        file << reading_json(reporter.report(reader.reading(readings))) << line_end;
     }
 }
 

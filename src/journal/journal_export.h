@@ -7,7 +7,7 @@ namespace halvenmark {
 
 enum class export_format {
     range_history,  // the file "Save History" writes
-    jsonl,          // one JSON object per reading
+    jsonl,          // per reading, the object the broker gets, one per line
 };
 
 // Writes one session of the journal into `file`. Throws journal_error when the journal

@@ -29,6 +29,20 @@ session_summary summary_of(const sqlite_statement& row) {
     return s;
 }
 
+constexpr const char* tank_columns =
+    "SELECT height, width, length, max_fill, type, tank_mode, volume, time FROM tank_changes";
+
+void take_tank(const sqlite_statement& row, int64_t version, journal_setting& setting) {
+    setting.height = row.real(0);
+    setting.width = row.real(1);
+    setting.length = row.real(2);
+    // The first form held the offset itself.
+    setting.max_fill = version >= 2 ? setting.height - row.real(3) : row.real(3);
+    setting.tank_type = row.text(4);
+    setting.tank_mode = row.whole(5) != 0;
+    setting.tank_volume = row.real(6);
+}
+
 }  // namespace
 
 journal_reader::journal_reader(const std::string& path) : db_(path, sqlite_db::mode::read_only) {
@@ -63,21 +77,23 @@ journal_setting journal_reader::final_setting(int64_t id) {
         setting.unit = unit_of_code(unit.whole(0)).value_or(display_unit::millimetres);
         setting.unit_text = unit.text(1);
     }
-    sqlite_statement tank(db_,
-                          "SELECT height, width, length, max_fill, type, tank_mode, volume FROM tank_changes "
-                          "WHERE session = ? ORDER BY id DESC LIMIT 1");
+    sqlite_statement tank(
+        db_, (std::string(tank_columns) + " WHERE session = ? ORDER BY id DESC LIMIT 1").c_str());
     tank.bind(1, id);
-    if (tank.step()) {
-        setting.height = tank.real(0);
-        setting.width = tank.real(1);
-        setting.length = tank.real(2);
-        // The first form held the offset itself.
-        setting.max_fill = version_ >= 2 ? setting.height - tank.real(3) : tank.real(3);
-        setting.tank_type = tank.text(4);
-        setting.tank_mode = tank.whole(5) != 0;
-        setting.tank_volume = tank.real(6);
-    }
+    if (tank.step()) take_tank(tank, version_, setting);
     return setting;
+}
+
+std::vector<std::pair<double, journal_setting>> journal_reader::tank_changes(int64_t id) {
+    sqlite_statement rows(db_, (std::string(tank_columns) + " WHERE session = ? ORDER BY id").c_str());
+    rows.bind(1, id);
+    std::vector<std::pair<double, journal_setting>> changes;
+    while (rows.step()) {
+        journal_setting setting;
+        take_tank(rows, version_, setting);
+        changes.emplace_back(rows.real(7), std::move(setting));
+    }
+    return changes;
 }
 
 namespace {

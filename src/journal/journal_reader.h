@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "journal_batch.h"
@@ -33,6 +34,9 @@ public:
     std::optional<session_summary> session(int64_t id);
     // The unit and tank in force at the session's end (the last change of each).
     journal_setting final_setting(int64_t id);
+    // The tank changes of a session in the order they were made, each with its time; the
+    // first is the tank at its start.
+    std::vector<std::pair<double, journal_setting>> tank_changes(int64_t id);
     sqlite_db& db() { return db_; }
     // The form of the file: a journal of the first form is read as it is, unchanged.
     int64_t version() const { return version_; }

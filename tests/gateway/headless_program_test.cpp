@@ -1,7 +1,12 @@
 // Headless mode as a service runs it: the built program on the simulated sensors, stopped by
 // a signal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <nlohmann/json.hpp>
 
@@ -55,6 +60,45 @@ TEST(headless_program_output, json_lines_in_the_unit_asked_for_and_sigint_ends_i
         EXPECT_TRUE(reading["volume_l"].is_number()) << line;
     }
     EXPECT_EQ(static_cast<size_t>(seq), run.journalled_readings().size());
+}
+
+TEST(headless_program_output, sighup_ends_it_as_sigterm_does) {
+    program_run run("sighup");
+    run.start({"--headless", "--sensor", "KD161K01", "--simulate"}, tank_scenario("KD161K01"));
+    ASSERT_TRUE(run.wait_for_output(" mm teach ", 3)) << run.output();
+    EXPECT_EQ(run.stop(SIGHUP), 0) << run.output();
+    EXPECT_EQ(run.count("ending on Hangup"), 1u) << run.output();
+    journal_reader journal(run.journal_path());
+    for (const session_summary& session : journal.sessions()) EXPECT_TRUE(session.ended) << session.id;
+}
+
+// As `halvenmark --headless ... | head` leaves it: the reader of standard output goes away.
+TEST(headless_program_output, a_closed_standard_output_ends_nothing_the_recording_goes_on) {
+    program_run run("closed_output");
+    const fs::path output = run.folder() / "output.txt";
+    ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0);
+    run.start({"--headless", "--sensor", "KD161M01", "--simulate"}, tank_scenario("KD161M01"));
+    // Opening waits for the program to open its end.
+    const int reader = ::open(output.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto lines_read = [&] { return std::count(text.begin(), text.end(), '\n'); };
+    while (lines_read() < 5 && std::chrono::steady_clock::now() < deadline) {
+        pollfd readable{reader, POLLIN, 0};
+        if (::poll(&readable, 1, 1000) <= 0) continue;
+        char buffer[4096];
+        const ssize_t got = ::read(reader, buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(reader);
+    ASSERT_GE(lines_read(), 5) << text;
+    const size_t at_close = run.journalled_count();
+    EXPECT_TRUE(run.wait_for([&] { return run.journalled_count() >= at_close + 20; }, 30));
+    EXPECT_EQ(run.stop(SIGTERM), 0);
+    journal_reader journal(run.journal_path());
+    for (const session_summary& session : journal.sessions()) EXPECT_TRUE(session.ended) << session.id;
 }
 
 }  // namespace

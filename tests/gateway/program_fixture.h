@@ -106,6 +106,14 @@ public:
         }
         return out;
     }
+    // How many readings the journal holds; none while the program has not made it yet.
+    size_t journalled_count() const {
+        try {
+            return journalled_readings().size();
+        } catch (const journal_error&) {
+            return 0;
+        }
+    }
     std::string integrity() const {
         journal_reader journal(journal_path());
         return journal.db().query_text("PRAGMA integrity_check");

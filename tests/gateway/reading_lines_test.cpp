@@ -1,7 +1,11 @@
 // What headless mode writes for a reading, and the tank it is given on the command line.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "line_output.h"
 #include "reading_printer.h"
+#include "sensor_log.h"
 #include "tank_option.h"
 
 namespace halvenmark {
@@ -30,6 +34,24 @@ TEST(reading_lines, a_line_of_text_per_reading_with_what_the_sensor_told) {
                          .lidar = true,
                          .brightness = 4567};
     EXPECT_EQ(reading_text(lidar), "2024-01-31T12:00:00.000Z KD214A01 123.0 cm no target brightness 4567");
+}
+
+// A device may name itself with anything; the terminal, the system log and a line reader
+// must not take its control characters.
+TEST(reading_lines, what_the_device_tells_about_itself_is_escaped_in_log_and_reading_lines) {
+    std::ostringstream text;
+    virtual_clock time(noon);
+    line_output out(text, time);
+    sensor_log sensor(out);
+    sensor.connected(
+        session_start{noon, "0 - KD0161\x1b[2J Level - S\n1", "S\n1", "KD0161\x1b[2J Level", "KD0161"});
+    sensor.lost("gone", 3);
+    reading_report plain{.serial = "S\n1", .time = noon, .range = int64_t{1234}, .teach_confidence = 80};
+    out.write(reading_text(plain));
+    EXPECT_EQ(text.str(),
+              "2024-01-31T12:00:00.000Z S\\n1 connected: 0 - KD0161\\x1b[2J Level - S\\n1\n"
+              "2024-01-31T12:00:00.000Z S\\n1 lost (gone); trying again in 3 s\n"
+              "2024-01-31T12:00:00.000Z S\\n1 1234 mm teach 80\n");
 }
 
 TEST(tank_option, the_window_defaults_with_what_is_given) {

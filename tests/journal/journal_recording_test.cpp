@@ -3,6 +3,7 @@
 #include "journal_export.h"
 #include "journal_fixture.h"
 #include "nlohmann/json.hpp"
+#include "reading_report.h"
 
 namespace halvenmark {
 namespace {
@@ -235,7 +236,7 @@ TEST_F(export_matches_save_history, a_unit_change_within_a_session_converts_the_
         EXPECT_EQ(actual[i + before.size()], expected[i]);
 }
 
-TEST_F(export_matches_save_history, jsonl_has_one_object_per_reading_with_its_values) {
+TEST_F(export_matches_save_history, jsonl_has_the_reading_object_of_each_reading_numbered_in_the_session) {
     bus.attach_lidar({.serial = "S1", .target = sim::target_path::tank(3000, 500, 20)});
     start();
     readings(100);
@@ -247,13 +248,15 @@ TEST_F(export_matches_save_history, jsonl_has_one_object_per_reading_with_its_va
         const auto object = nlohmann::json::parse(lines[i]);
         const reading_record& record = director->data_to_log[i];
         const std::string_view line = director->serial_stream_to_log[record.stream_index].data;
-        EXPECT_EQ(object.at("time").get<double>(), record.time);
+        EXPECT_EQ(object.at("sensor"), "S1");
+        EXPECT_EQ(object.at("seq"), i + 1);
+        EXPECT_EQ(object.at("time"), iso_utc_time(record.time));
         EXPECT_EQ(object.at("range").get<double>(), record.range);
         EXPECT_EQ(object.at("range").is_number_integer(), record.range_is_whole);
         EXPECT_EQ(object.at("unit"), "mm");
-        EXPECT_EQ(object.at("volume").get<double>(), record.volume);
-        EXPECT_EQ(object.at("brightness"), std::string(line.substr(5)));
-        EXPECT_EQ(object.at("line"), std::string(line));
+        EXPECT_EQ(object.at("target"), true);
+        EXPECT_EQ(object.at("brightness"), std::stoll(std::string(line.substr(5))));
+        EXPECT_EQ(object.size(), 7u) << lines[i];
     }
 }
 
