@@ -47,14 +47,6 @@ void journal_store::write(const journal_batch& batch) {
     in_transaction([&] { write_entries(batch); });
 }
 
-std::optional<double> journal_store::oldest_line_time() {
-    if (state_.first_line == 0) return std::nullopt;
-    sqlite_statement time(db_, "SELECT time FROM lines WHERE id = ?");
-    time.bind(1, state_.first_line);
-    if (!time.step()) return std::nullopt;
-    return time.real(0);
-}
-
 removed_lines journal_store::remove_oldest_lines(int64_t at_most, double older_than) {
     removed_lines removed;
     if (state_.first_line == 0) return removed;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "journal_batch.h"
 #include "session_locks.h"
@@ -26,8 +25,6 @@ public:
     void write(const journal_batch& batch);
     // The session being written; 0 when none.
     int64_t current_session() const { return state_.session; }
-    // The time of the oldest line of the session being written; none without lines.
-    std::optional<double> oldest_line_time();
     // Removes up to `at_most` of the oldest lines of the session being written, those older
     // than `older_than` only, in one transaction; its first line and counts follow.
     removed_lines remove_oldest_lines(int64_t at_most, double older_than);
