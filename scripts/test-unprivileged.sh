@@ -10,8 +10,9 @@ build="$PWD/build"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-# The tests' own files go to a folder of the user's, never to what a root run left in /tmp.
-run_tests=(env HOME="$scratch" TMPDIR="$scratch" TEST_TMPDIR="$scratch/" XDG_DATA_HOME=
+# The tests' own files (and the screenshots) go to a folder of the user's, never to what a
+# root run left in /tmp or the build.
+run_tests=(env HOME="$scratch" TMPDIR="$scratch" TEST_TMPDIR="$scratch/" XDG_DATA_HOME= HALVENMARK_ARTIFACTS="$scratch/artifacts"
   ctest --test-dir "$build" --output-on-failure -LE e2e -j2 "$@")
 
 if [ "$(id -u)" -ne 0 ]; then
