@@ -46,8 +46,9 @@ for file in usr/bin/halvenmark usr/share/applications/com.velmoran.Halvenmark.de
   [ -e "$root/$file" ] || fail "the package lacks /$file"
 done
 find "$root" -name libhalvenmark_sim_d2xx.so | grep -q . || fail "the package lacks the simulated library"
+control_files="$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)"
 for script in prerm postrm postinst; do
-  dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx "./$script" || fail "the package lacks its $script"
+  grep -qx "./$script" <<<"$control_files" || fail "the package lacks its $script"
 done
 zgrep -q '^\.SH SERVICE' "$root/usr/share/man/man1/halvenmark.1.gz" || fail "the manual page lacks the service"
 grep -q 'ATTRS{idVendor}=="0403".*uaccess' "$root/lib/udev/rules.d/70-halvenmark-ftdi.rules" ||
