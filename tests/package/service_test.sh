@@ -24,15 +24,17 @@ grep -qx 'ExecStart=/usr/bin/halvenmark --headless --sensor %I --driver serial $
 grep -q '^Environment=' "$unit" && fail "the unit sets Environment="
 
 # systemd-analyze checks an instance against a root holding the system's own units (the
-# targets it refers to), the unit and a stand-in for the program.
+# targets it refers to), the unit, a stand-in for the program and the manual page that the
+# unit's Documentation= names.
 root="$work/root"
-mkdir -p "$root/usr/lib/systemd" "$root/usr/bin"
+mkdir -p "$root/usr/lib/systemd" "$root/usr/bin" "$root/usr/share/man/man1"
 cp -a /lib/systemd/system "$root/usr/lib/systemd/"
 ln -s usr/lib "$root/lib"
 cp "$unit" "$root/usr/lib/systemd/system/"
 printf '#!/bin/sh\n' >"$root/usr/bin/halvenmark"
 chmod 755 "$root/usr/bin/halvenmark"
-verified="$(systemd-analyze verify --man=no --root="$root" halvenmark@KD161A01.service 2>&1)" ||
+cp "$packaging/halvenmark.1" "$root/usr/share/man/man1/"
+verified="$(MANPATH="$root/usr/share/man" systemd-analyze verify --root="$root" halvenmark@KD161A01.service 2>&1)" ||
   fail "systemd-analyze verify: $verified"
 [ -z "$verified" ] || fail "systemd-analyze verify says: $verified"
 man_warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$packaging/halvenmark.1" 2>&1 >/dev/null)"
