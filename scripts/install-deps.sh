@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
   libserialport-dev libsqlite3-dev libpaho-mqttpp-dev libpaho-mqtt-dev libssl-dev mosquitto openssl
-  dpkg-dev fakeroot file lintian desktop-file-utils appstream help2man clang-format
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream clang-format systemd man-db acl
   clang libclang-rt-14-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool

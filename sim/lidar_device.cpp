@@ -53,14 +53,14 @@ std::array<uint8_t, 9> lidar_device::data_frame(uint16_t distance_cm, uint16_t s
 
 void lidar_device::set_distance_cm(uint16_t cm) {
     lock hold(mutex());
-    produce_until(time().now());
+    produce_until(time().steady());
     config_.target.reset();
     config_.distance_cm = cm;
 }
 
 void lidar_device::set_strength(uint16_t strength) {
     lock hold(mutex());
-    produce_until(time().now());
+    produce_until(time().steady());
     config_.strength = strength;
 }
 

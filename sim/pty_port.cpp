@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -100,6 +101,7 @@ void pty_port::run() {
 
 void pty_port::step() {
     if (handle_ && !carry()) detach();
+    if (handle_) end_exclusive_mode_after_host();
     if (!handle_ && bus_.plugged_now(serial_)) {
         try {
             attach();
@@ -120,6 +122,18 @@ bool pty_port::carry() {
         if (error.status() == d2xx_status::io_error) return false;
         throw;
     }
+}
+
+// A port's exclusive mode ends at its last close; the slave held open here would keep it
+// set after the host has closed the port, and then only the superuser could open it again.
+// A host holds its advisory lock for as long as it has the port open, so the lock being
+// free means the host has let go.
+void pty_port::end_exclusive_mode_after_host() {
+    int exclusive = 0;
+    if (ioctl(held_slave_, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) return;
+    if (flock(held_slave_, LOCK_EX | LOCK_NB) != 0) return;
+    ioctl(held_slave_, TIOCNXCL);
+    flock(held_slave_, LOCK_UN);
 }
 
 void pty_port::attach() {

@@ -43,6 +43,7 @@ private:
     bool carry();
     void attach();
     void detach();
+    void end_exclusive_mode_after_host();
     void pass_host_settings();
     void take_host_bytes();
     void give_device_bytes();

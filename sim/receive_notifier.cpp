@@ -37,7 +37,7 @@ void receive_notifier::run() {
     pthread_setname_np(pthread_self(), "sim-d2xx");
     std::unique_lock hold(mutex_);
     while (!stopping_) {
-        const double now = time_.now();
+        const double now = time_.steady();
         double next = now + look_ahead;
         try {
             next = handle_.next_delivery(now + look_ahead);

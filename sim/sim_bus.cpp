@@ -66,14 +66,14 @@ void device_bus::unplug(const std::string& serial) {
     lock hold(mutex_);
     apply_events();
     sim_device& d = device(serial);
-    if (d.plugged_) d.unplug(time_.now());
+    if (d.plugged_) d.unplug(time_.steady());
 }
 
 void device_bus::plug(const std::string& serial) {
     lock hold(mutex_);
     apply_events();
     sim_device& d = device(serial);
-    if (!d.plugged_) d.plug(time_.now());
+    if (!d.plugged_) d.plug(time_.steady());
 }
 
 bool device_bus::plugged_now(const std::string& serial) {
@@ -101,7 +101,7 @@ void device_bus::schedule_own_baud(const std::string& serial, double at, uint32_
 }
 
 void device_bus::apply_events() {
-    const double now = time_.now();
+    const double now = time_.steady();
     while (!events_.empty() && events_.begin()->first <= now) {
         const auto [at, due] = *events_.begin();
         events_.erase(events_.begin());
@@ -157,7 +157,7 @@ std::unique_ptr<ftdi_device> device_bus::open_by_serial_number(const std::string
     for (auto& d : devices_) {
         if (d->serial() != serial || !d->plugged_) continue;
         if (d->open_) throw d2xx_error(d2xx_status::device_not_opened, "FT_OpenEx");
-        d->host_open(time_.now());
+        d->host_open(time_.steady());
         return std::make_unique<sim_handle>(*this, *d);
     }
     throw d2xx_error(d2xx_status::device_not_found, "FT_OpenEx");

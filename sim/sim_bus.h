@@ -53,7 +53,7 @@ public:
     void trace_transmissions(transmit_trace trace);
 
     // The bus's clock time (scenario events count from it).
-    double now() const { return time_.now(); }
+    double now() const { return time_.steady(); }
     // The device with this serial number, or nullptr.
     sim_device* find(const std::string& serial);
 

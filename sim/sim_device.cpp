@@ -10,7 +10,7 @@ sim_device::sim_device(clock& time, std::recursive_mutex& mutex, std::string des
       mutex_(mutex),
       description_(std::move(description)),
       serial_(std::move(serial)),
-      attached_at_(time.now()),
+      attached_at_(time.steady()),
       device_baud_(baud) {
     line_.set_baud(baud);
 }
@@ -62,7 +62,7 @@ std::vector<setting_call> sim_device::calls(std::string_view call) const {
 
 void sim_device::inject_noise(const std::vector<uint8_t>& bytes) {
     lock hold(mutex_);
-    const double now = time_.now();
+    const double now = time_.steady();
     produce_until(now);
     if (open_)
         line_.transmit(now, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
@@ -71,19 +71,19 @@ void sim_device::inject_noise(const std::vector<uint8_t>& bytes) {
 
 void sim_device::set_silent(bool silent) {
     lock hold(mutex_);
-    produce_until(time_.now());
+    produce_until(time_.steady());
     silent_ = silent;
 }
 
 void sim_device::set_never_answer(bool never) {
     lock hold(mutex_);
-    produce_until(time_.now());
+    produce_until(time_.steady());
     never_answer_ = never;
 }
 
 void sim_device::set_garbage_answers(bool garbage) {
     lock hold(mutex_);
-    produce_until(time_.now());
+    produce_until(time_.steady());
     garbage_answers_ = garbage;
 }
 

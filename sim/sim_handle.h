@@ -44,7 +44,7 @@ private:
     // Produces the device's output until the `wanted`-th queued byte's delivery is settled or
     // `deadline` is reached; when that byte becomes readable, or `deadline`. Lock held.
     double settle_delivery(size_t wanted, double deadline);
-    double now() const { return bus_.time_.now(); }
+    double now() const { return bus_.time_.steady(); }
 
     device_bus& bus_;
     sim_device& device_;

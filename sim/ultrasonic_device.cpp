@@ -32,7 +32,7 @@ void ultrasonic_device::set_target_mm(double mm) { set_target(target_path::fixed
 
 void ultrasonic_device::set_target(target_path target) {
     lock hold(mutex());
-    produce_until(time().now());
+    produce_until(time().steady());
     config_.target = std::move(target);
 }
 

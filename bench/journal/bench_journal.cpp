@@ -30,6 +30,7 @@ using steady = std::chrono::steady_clock;
 class ticking_clock final : public clock {
 public:
     double now() const override { return now_ += 1e-6; }
+    double steady() const override { return now(); }
     void sleep(double seconds) override { now_ += seconds; }
     void sleep_unless_woken(wake_signal& wake, double seconds) override {
         if (!wake.signalled()) sleep(seconds);

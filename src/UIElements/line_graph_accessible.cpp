@@ -30,7 +30,9 @@ public:
         }
         for (QAction* action : menu_actions()) {
             if (action->text() != name) continue;
-            action->trigger();
+            // Answered at once and run from the event loop, as Qt's own buttons do: an action
+            // that opens a dialog would otherwise hold the assistive tool until it closes.
+            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
             return;
         }
         QAccessibleWidget::doAction(name);

@@ -10,6 +10,11 @@ double wall_clock::now() const {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+double wall_clock::steady() const {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 void wall_clock::sleep(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

@@ -11,7 +11,11 @@ namespace halvenmark {
 class clock {
 public:
     virtual ~clock() = default;
+    // The time of day, for stamping what happened; it jumps when the system clock is set.
     virtual double now() const = 0;
+    // Seconds on a clock that is never set, for measuring waits and pauses: a wall clock
+    // stepped back must not stretch them.
+    virtual double steady() const = 0;
     virtual void sleep(double seconds) = 0;
     // Sleeps like `sleep`, but a signal of `wake` ends it early (or keeps it from starting).
     virtual void sleep_unless_woken(wake_signal& wake, double seconds) = 0;
@@ -20,16 +24,19 @@ public:
 class wall_clock final : public clock {
 public:
     double now() const override;
+    double steady() const override;
     void sleep(double seconds) override;
     void sleep_unless_woken(wake_signal& wake, double seconds) override;
 };
 
 // Advances only when someone sleeps on it (or a simulated read waits out its timeout), so
-// a test of a 29-second scan runs in microseconds and always gives the same result.
+// a test of a 29-second scan runs in microseconds and always gives the same result. Its
+// steady time starts equal to the time of day; `set_time_of_day_by` moves only the latter.
 class virtual_clock final : public clock {
 public:
     explicit virtual_clock(double start = 1700000000.0) : now_(start) {}
-    double now() const override { return now_.load(); }
+    double now() const override { return now_.load() + set_by_.load(); }
+    double steady() const override { return now_.load(); }
     void sleep(double seconds) override {
         if (seconds > 0) advance(seconds);
     }
@@ -41,9 +48,12 @@ public:
         while (!now_.compare_exchange_weak(current, current + seconds)) {
         }
     }
+    // As when the system clock is set, by `seconds` (negative: back).
+    void set_time_of_day_by(double seconds) { set_by_.store(set_by_.load() + seconds); }
 
 private:
     std::atomic<double> now_;
+    std::atomic<double> set_by_{0};
 };
 
 }  // namespace halvenmark

@@ -19,7 +19,7 @@ directorClass::directorClass(director_context context)
       first_connection_this_runtime(ctx.open_single_sensor_by_itself),
       sinks(ctx.sinks),
       sensor_nicknames(std::make_unique<nlohmann::json>(nlohmann::json::array())) {
-    last_time_we_updated_ui_quillaro_list = ctx.time.now();
+    last_time_we_updated_ui_quillaro_list = ctx.time.steady();
     load_sensor_nicknames();
     // Runs on the window's thread when it posts to a sleeping director.
     ctx.incoming_queue.set_waker([this] { wake_.signal(); });

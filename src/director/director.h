@@ -194,7 +194,7 @@ public:
     bool awaiting_response = false;
     std::string conn_name;
     bool continue_running = true;
-    double last_time_we_updated_ui_quillaro_list = 0;
+    double last_time_we_updated_ui_quillaro_list = 0;  // on the steady time
 
     // model
     std::string part_number;
@@ -223,7 +223,7 @@ public:
     std::vector<int64_t> ae_data;
     std::vector<int64_t> most_recent_saveable_ae;
     std::string most_recent_saveable_debug_range;
-    double old_timestamp = 0;
+    double old_timestamp = 0;  // the last accepted reading, on the steady time: the gap is measured from it
     recording_fanout sinks;
 
     // tank

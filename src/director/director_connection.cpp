@@ -42,7 +42,7 @@ void directorClass::prompt_for_sensor_selection() {
 }
 
 void directorClass::inform_ui_of_list_of_quillaros() {
-    const double now = ctx.time.now();
+    const double now = ctx.time.steady();
     if (now - last_time_we_updated_ui_quillaro_list <= 1) return;
     last_time_we_updated_ui_quillaro_list = now;
     post(queue_message("list_of_quillaros").with("data", build_device_list()));

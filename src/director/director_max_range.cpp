@@ -64,11 +64,11 @@ void directorClass::send_max_range(int64_t native) {
 
 std::string directorClass::collect_digit_prompt() {
     std::string prompt;
-    const double start = ctx.time.now();
+    const double start = ctx.time.steady();
     while (true) {
         std::optional<uint8_t> byte = read_from_device();
         if (byte) prompt.push_back(static_cast<char>(*byte));
-        if (byte == '\r' || ctx.time.now() - start > prompt_collection_time) return prompt;
+        if (byte == '\r' || ctx.time.steady() - start > prompt_collection_time) return prompt;
     }
 }
 

@@ -30,6 +30,7 @@ number_value directorClass::in_display_unit(const number_value& range_mm) const 
 
 void directorClass::route_line(const std::string& line) {
     const double arrival = ctx.time.now();
+    const double steady_arrival = ctx.time.steady();
     switch (line.front()) {
         case 'A':
             record_line(arrival, line);
@@ -39,13 +40,13 @@ void directorClass::route_line(const std::string& line) {
             return;
         case 'R':
         case 'v':
-            if (arrival - old_timestamp > ultrasonic_reading_gap)
+            if (steady_arrival - old_timestamp > ultrasonic_reading_gap)
                 route_reading(line, arrival, false);
             else
                 sinks.skipped_line(arrival, line);
             return;
         case 'L':
-            if (arrival - old_timestamp > lidar_reading_gap)
+            if (steady_arrival - old_timestamp > lidar_reading_gap)
                 route_reading(line, arrival, true);
             else
                 sinks.skipped_line(arrival, line);
@@ -73,7 +74,7 @@ void directorClass::route_reading(const std::string& line, double arrival, bool 
             record_line(arrival, line);
             return;
         }
-        old_timestamp = ctx.time.now();
+        old_timestamp = ctx.time.steady();
         const number_value range = in_display_unit(reading.best_guess_range);
         latest_range = range;
         latest_timestamp = ctx.time.now();

@@ -32,7 +32,7 @@ int gateway::run(ftdi_driver& driver, std::vector<recording_sink*> sinks, signal
         wake_.clear();
         if (!to_front_.wake_on_next_push()) continue;
         const std::optional<double> due = front_.next_duty();
-        signal_number = sleep(endings, due ? std::optional<double>(*due - time_.now()) : std::nullopt);
+        signal_number = sleep(endings, due ? std::optional<double>(*due - time_.steady()) : std::nullopt);
         front_.tick();
     }
     out_.log(std::string("ending on ") + strsignal(signal_number));

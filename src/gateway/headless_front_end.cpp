@@ -55,25 +55,25 @@ std::optional<double> headless_front_end::next_duty() const {
 }
 
 void headless_front_end::tick() {
-    if (!awaiting_choice_ || time_.now() < *next_duty()) return;
+    if (!awaiting_choice_ || time_.steady() < *next_duty()) return;
     post(queue_message("request_list_of_quillaros"));
-    next_list_request_ = time_.now() + list_request_interval;
+    next_list_request_ = time_.steady() + list_request_interval;
 }
 
 void headless_front_end::choose_from(const std::vector<device_record>& devices) {
     for (const device_record& device : devices) {
         if (device.sn != settings_.serial) continue;
-        if (time_.now() < next_choice_) return;
+        if (time_.steady() < next_choice_) return;
         // The row as the search screen sends it; the director takes its position from it.
         post(queue_message("sensor_selection_result").with("data", search_rows::row_text(device)));
         chosen_connection_ = std::to_string(device.ID) + " - " + device.desc + " - " + device.sn;
         awaiting_choice_ = false;
-        next_choice_ = time_.now() + choice_pause;
+        next_choice_ = time_.steady() + choice_pause;
         return;
     }
     if (!told_waiting_) out_.log("waiting for sensor " + settings_.serial + " to be attached");
     told_waiting_ = true;
-    next_list_request_ = time_.now() + list_request_interval;
+    next_list_request_ = time_.steady() + list_request_interval;
 }
 
 void headless_front_end::on_connection(const std::string& title) {

@@ -30,7 +30,7 @@ public:
     void start();
     // One message from the director.
     void take(const queue_message& message);
-    // When `tick` wants to run next; none while nothing is periodic.
+    // When `tick` wants to run next, on the clock's steady time; none while nothing is periodic.
     std::optional<double> next_duty() const;
     void tick();
 

@@ -101,8 +101,8 @@ void sensor::tune_for_scan(uint32_t rate, double read_timeout) {
 
 bool sensor::listen_passively(double read_timeout) {
     std::vector<uint8_t> collection;
-    const double start = ctx_.time.now();
-    while (ctx_.time.now() - start < read_timeout) {
+    const double start = ctx_.time.steady();
+    while (ctx_.time.steady() - start < read_timeout) {
         if (take_waiting_bytes(collection)) return true;
         ctx_.time.sleep(poll_interval);
     }

@@ -63,10 +63,10 @@ bool sensor::await_line_end(ftdi_device& line, uint8_t end_char) {
 int sensor::idle_reads(ftdi_device& line, int most) {
     constexpr double read_timeout = line_timeout_ms / 1000.0;
     if (line.queue_status() > 0) return 0;
-    const double start = ctx_.time.now();
+    const double start = ctx_.time.steady();
     line_wait_.clear();
     if (!line.wait_for_bytes(line_wait_, most * read_timeout)) return 0;
-    return static_cast<int>((ctx_.time.now() - start) / read_timeout);
+    return static_cast<int>((ctx_.time.steady() - start) / read_timeout);
 }
 
 void sensor::clear_software_buffers() {

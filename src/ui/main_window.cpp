@@ -9,7 +9,7 @@
 namespace halvenmark {
 
 main_window::main_window(ui_context context)
-    : state(context.time.now()), search(context.time.now()), ctx_(context) {
+    : state(context.time.now(), context.time.steady()), search(context.time.steady()), ctx_(context) {
     setWindowTitle("Velmoran Halvenmark");
     resize(1250, 950);
     setAutoFillBackground(true);

@@ -263,6 +263,7 @@ private:
 
     void post(queue_message message);
     double now() const { return ctx_.time.now(); }
+    double steady() const { return ctx_.time.steady(); }
 
     ui_context ctx_;
     QTimer poll_timer_;

@@ -61,7 +61,7 @@ void main_window::arm_next_poll(bool applied_a_message) {
         poll_timer_.start(poll_timing::pace_ms);
         return;
     }
-    poll_timer_.start(poll_timing::delay_ms(next_periodic_duty() - now()));
+    poll_timer_.start(poll_timing::delay_ms(next_periodic_duty() - steady()));
 }
 
 double main_window::next_periodic_duty() const {

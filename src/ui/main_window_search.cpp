@@ -19,10 +19,10 @@ constexpr QSize basic_size(890, 485);
 }  // namespace
 
 void main_window::refresh_search_list() {
-    if (!search.is_search_frame_visible || now() - search.request_new_list_timer <= list_refresh_interval)
+    if (!search.is_search_frame_visible || steady() - search.request_new_list_timer <= list_refresh_interval)
         return;
     post(queue_message("request_list_of_quillaros"));
-    search.request_new_list_timer = now();
+    search.request_new_list_timer = steady();
 }
 
 void main_window::reveal_sensor_settings() {
@@ -43,9 +43,9 @@ void main_window::prefill_nickname() {
 }
 
 void main_window::step_search_dots() {
-    if (now() - search.sensor_search_dots_timer <= dots_interval) return;
+    if (steady() - search.sensor_search_dots_timer <= dots_interval) return;
     if (++search.sensor_search_dots_counter > most_dots) search.sensor_search_dots_counter = 0;
-    search.sensor_search_dots_timer = now();
+    search.sensor_search_dots_timer = steady();
     sensor_search_label->set_text("Searching for Sensors" +
                                   std::string(search.sensor_search_dots_counter, '.'));
 }

@@ -51,8 +51,8 @@ void main_window::update_tank_volume() {
     tank_volume_ = tank_volume_litres(shape, *height, *width, *length);
     tank_volume_entry->set(number_text(round_decimals(*tank_volume_, 2)));
 
-    if (now() - state.last_parameters_update <= parameters_update_interval) return;
-    state.last_parameters_update = now();
+    if (steady() - state.last_parameters_update <= parameters_update_interval) return;
+    state.last_parameters_update = steady();
     // The director gets the length whatever the shape.
     if (!(length = volume_entry(read_number(tank_length_entry->get())))) return;
     const auto whole_height = volume_entry(read_whole_number(tank_height_entry->get()));

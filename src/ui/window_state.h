@@ -14,10 +14,11 @@ inline constexpr const char* range_history_mode = "range_history";
 inline constexpr const char* analog_envelope_mode = "analog_envelope";
 
 // What the poll and the operator actions remember between runs. UI thread only. The times
-// start at the start-up time, read from the window's clock.
+// start at the start-up time, read from the window's clock: the time of day for what is
+// recorded, the steady time for the pauses between periodic duties.
 struct window_state {
-    explicit window_state(double start_time)
-        : range_start_time(start_time), last_parameters_update(start_time) {}
+    window_state(double start_time, double steady_start)
+        : range_start_time(start_time), last_parameters_update(steady_start) {}
 
     // In the display unit, since the last clear.
     std::vector<double> range_history;
@@ -57,10 +58,10 @@ struct window_state {
     }
 };
 
-// The search screen's memory. UI thread only.
+// The search screen's memory. UI thread only. Its timers are on the clock's steady time.
 struct search_screen_state {
-    explicit search_screen_state(double start_time)
-        : request_new_list_timer(start_time), sensor_search_dots_timer(start_time) {}
+    explicit search_screen_state(double steady_start)
+        : request_new_list_timer(steady_start), sensor_search_dots_timer(steady_start) {}
 
     bool is_search_frame_visible = false;
     bool is_sensor_settings_frame_visible = false;

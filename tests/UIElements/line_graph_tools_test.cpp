@@ -312,13 +312,30 @@ TEST_F(line_graph_tools, assistive_technology_runs_the_menu_actions_by_name) {
     EXPECT_EQ(actions->keyBindingsForAction("Pause"), QStringList{"Space"});
 
     actions->doAction("Pause");
+    QCoreApplication::processEvents();
     EXPECT_FALSE(graph.following());
     EXPECT_TRUE(actions->actionNames().contains("Follow live"));
     actions->doAction("Show Statistics");
+    QCoreApplication::processEvents();
     EXPECT_TRUE(graph.statistics_shown());
     actions->doAction(QAccessibleActionInterface::showMenuAction());
     EXPECT_TRUE(graph.context_menu->isVisible());
     graph.context_menu->hide();
+}
+
+// As Qt's own buttons: the action returns before its dialog is asked for, which comes from
+// the event loop, so a tool on the accessibility bus is not held while the dialog is open.
+TEST_F(line_graph_tools, an_action_that_opens_a_dialog_answers_before_the_dialog_is_asked_for) {
+    halvenmark::testing::scripted_dialogs ask;
+    graph.use_dialogs(ask);
+    ask.save_answers = {std::nullopt};
+    QAccessibleActionInterface* actions =
+        QAccessible::queryAccessibleInterface(graph.canvas)->actionInterface();
+    actions->doAction("Save Chart As...");
+    EXPECT_TRUE(ask.log().empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ask.log().size(), 1u);
+    EXPECT_EQ(ask.log()[0].save_request.default_extension, ".png");
 }
 
 TEST_F(line_graph_tools, statistics_of_the_readings_in_view_per_frame) {

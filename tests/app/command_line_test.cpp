@@ -105,6 +105,20 @@ TEST(command_line, headless_mode_on_one_sensor_with_its_unit_tank_and_form_of_li
               reading_form::text);
 }
 
+// The service puts a sensor's own options after the shared ones: they must replace them
+// whole, not mix with them.
+TEST(command_line, an_option_given_again_replaces_the_earlier_one) {
+    const program_options options =
+        parse_command_line({"--headless", "--sensor", "S", "--driver", "serial", "--unit", "cm", "--tank",
+                            "cylinder,width=900", "--mqtt", "mqtt://shared", "--driver", "d2xx", "--unit",
+                            "in", "--tank", "rectangular,length=800", "--mqtt", "mqtt://own"});
+    EXPECT_EQ(options.driver, driver_choice::d2xx);
+    EXPECT_EQ(options.headless_mode.unit, display_unit::inches);
+    EXPECT_EQ(options.headless_mode.tank, (tank_option{true, 3000, 500, 800, 2700}));
+    ASSERT_TRUE(options.mqtt.broker);
+    EXPECT_EQ(options.mqtt.broker->server_uri(), "tcp://own:1883");
+}
+
 TEST(command_line, publishing_to_a_broker_in_either_front_end) {
     EXPECT_FALSE(parse_command_line({}).mqtt.broker);
     const program_options options = parse_command_line(

@@ -19,6 +19,7 @@ namespace {
 class gated_clock final : public clock {
 public:
     double now() const override { return wall_.now(); }
+    double steady() const override { return wall_.steady(); }
     void sleep(double) override {
         std::unique_lock lock(mutex_);
         sleeping_ = true;

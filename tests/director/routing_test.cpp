@@ -43,7 +43,7 @@ TEST_F(routing, a_reading_closer_than_the_gap_is_dropped_entirely) {
         bool accepted;
     };
     for (const row& r : {row{0.03, false}, row{0.06, true}}) {
-        director.old_timestamp = time.now();
+        director.old_timestamp = time.steady();
         director.data_to_log.clear();
         director.serial_stream_to_log.clear();
         time.advance(r.gap);
@@ -54,7 +54,7 @@ TEST_F(routing, a_reading_closer_than_the_gap_is_dropped_entirely) {
     }
     // The lidar waits 0.1 s.
     director.part_number = "KD0214";
-    director.old_timestamp = time.now();
+    director.old_timestamp = time.steady();
     time.advance(0.08);
     director.route_line("L01234567");
     EXPECT_TRUE(of_kind("add_new_range").empty());
@@ -79,9 +79,27 @@ TEST_F(routing, readings_just_inside_the_gap_are_dropped_and_just_outside_it_tak
         SCOPED_TRACE(std::string(r.line) + " after " + std::to_string(r.gap));
         director.part_number = r.part_number;
         time.advance(-time.now());
-        director.old_timestamp = time.now();
+        director.old_timestamp = time.steady();
         time.advance(r.gap);
         director.route_line(r.line);
+        EXPECT_EQ(of_kind("add_new_range").size(), r.accepted ? 1u : 0u);
+    }
+}
+
+// The gap is measured on the steady time: a wall clock set back (or forward) in between
+// neither drops the next reading nor lets one through early.
+TEST_F(routing, setting_the_wall_clock_does_not_change_which_readings_are_taken) {
+    struct row {
+        double set_by;
+        double gap;
+        bool accepted;
+    };
+    for (const row& r : {row{-3600, 0.06, true}, row{3600, 0.03, false}}) {
+        SCOPED_TRACE(r.set_by);
+        director.old_timestamp = time.steady();
+        time.set_time_of_day_by(r.set_by);
+        time.advance(r.gap);
+        director.route_line("R1000\r");
         EXPECT_EQ(of_kind("add_new_range").size(), r.accepted ? 1u : 0u);
     }
 }

@@ -2,7 +2,9 @@
 """Drives the running program from another process through the accessibility bus, as a
 screen reader or a desktop automation tool does: finds its window, chooses the sensor on the
 search screen if that screen is up, reads "Range", presses "Teach" and waits for its outcome
-in "Log", then presses "Clear History" and reads "History Cleared" in "Log". Then it toggles
+in "Log", then presses "Clear History" and reads "History Cleared" in "Log". It runs the
+chart's "Save Chart As..." action, which must answer at once (as a button's Press does) and
+then open the file dialog, and cancels that dialog. Then it toggles
 check boxes, which assistive technology does without a click, and expects what a click
 does: "Basic Mode" shrinks the window to 890x485 and hides the controls below the graph,
 and back to 1250x950 with them; "Analog Envelope" and "Range History" untick each other.
@@ -97,6 +99,32 @@ def press(window, name, timeout):
     button = poll('"%s" button' % name, lambda: find_shown(window, (Atspi.Role.PUSH_BUTTON,), name), timeout)
     do_named_action(button, "Press")
     say('pressed "%s"' % name)
+
+
+def shown_dialog(window):
+    application = window.get_application()
+    application.clear_cache()
+    for i in range(application.get_child_count()):
+        child = application.get_child_at_index(i)
+        if child is not None and child.get_role() in (Atspi.Role.DIALOG, Atspi.Role.FILE_CHOOSER) and showing(child):
+            return child
+    return None
+
+
+def check_chart_save_dialog(window, timeout):
+    """The chart's action answers while its dialog opens after it, not when the dialog closes."""
+    chart = poll("the chart", lambda: next((n for n in descendants(window) if n.get_role() == Atspi.Role.CHART), None),
+                 timeout)
+    try:
+        do_named_action(chart, "Save Chart As...")
+    except gi.repository.GLib.Error as error:
+        raise CheckFailed('"Save Chart As..." held the caller instead of answering: %s' % error.message)
+    say('"Save Chart As..." answered')
+    dialog = poll("the file dialog", lambda: shown_dialog(window), timeout)
+    say('dialog "%s" opened' % dialog.get_name())
+    press(dialog, "Cancel", timeout)
+    poll("the file dialog to close", lambda: True if shown_dialog(window) is None else None, timeout)
+    say("dialog cancelled")
 
 
 def first_row(sensors):
@@ -208,6 +236,7 @@ def main():
     cleared = poll('"History Cleared" in "Log"', lambda: log_shows(window, "History Cleared"), timeout)
     say('"Log" reads "%s"' % cleared.strip())
 
+    check_chart_save_dialog(window, timeout)
     check_basic_mode(window, timeout)
     check_graph_mode_pair(window, timeout)
     return 0

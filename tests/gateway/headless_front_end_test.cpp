@@ -44,13 +44,13 @@ protected:
     void cycle() {
         director_->read_range();
         while (auto message = to_front_.try_pop()) front_->take(*message);
-        if (auto due = front_->next_duty(); due && time_.now() >= *due) front_->tick();
+        if (auto due = front_->next_duty(); due && time_.steady() >= *due) front_->tick();
     }
     // Cycles until the condition holds, within `seconds` of the virtual clock.
     bool run_until(const std::function<bool()>& condition, double seconds = 60) {
-        const double end = time_.now() + seconds;
+        const double end = time_.steady() + seconds;
         while (!condition()) {
-            if (time_.now() > end) return false;
+            if (time_.steady() > end) return false;
             cycle();
         }
         return true;
@@ -112,7 +112,7 @@ TEST_P(headless_replugged, unplugged_and_plugged_in_again_it_reconnects_by_itsel
     start("KD161B02");
     ASSERT_TRUE(run_until([&] { return readings_printed("KD161B02") >= 5; }));
     bus_.unplug("KD161B02");
-    bus_.schedule_plug("KD161B02", time_.now() + GetParam());
+    bus_.schedule_plug("KD161B02", time_.steady() + GetParam());
     const size_t before = readings_printed("KD161B02");
     ASSERT_TRUE(run_until([&] { return readings_printed("KD161B02") >= before + 5; })) << printed_.str();
     const std::string log = printed_.str();
@@ -120,6 +120,19 @@ TEST_P(headless_replugged, unplugged_and_plugged_in_again_it_reconnects_by_itsel
     EXPECT_EQ(count_of(log, "trying again in 3 s"), 1u) << log;
     EXPECT_EQ(count_of(log, "KD161B02 back"), 1u) << log;
     EXPECT_TRUE(connected_to("KD161B02"));
+}
+
+// Away long enough for the director to ask for a sensor again, while the system clock is
+// set back an hour: the list requests and the choice wait on the steady time.
+TEST_F(headless_on_the_bus, a_wall_clock_set_back_while_its_sensor_is_away_delays_nothing) {
+    bus_.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161B02", .lines_per_second = 20});
+    start("KD161B02");
+    ASSERT_TRUE(run_until([&] { return readings_printed("KD161B02") >= 5; }));
+    bus_.unplug("KD161B02");
+    bus_.schedule_plug("KD161B02", time_.steady() + 12);
+    time_.set_time_of_day_by(-3600);
+    const size_t before = readings_printed("KD161B02");
+    ASSERT_TRUE(run_until([&] { return readings_printed("KD161B02") >= before + 5; }, 30)) << printed_.str();
 }
 
 // The front end alone: what it posts for what it is told.
@@ -203,6 +216,21 @@ TEST_F(headless_front_end_alone, a_sensor_that_cannot_be_opened_is_chosen_again_
     EXPECT_TRUE(posted().empty());
     ASSERT_TRUE(front.next_duty());
     EXPECT_EQ(*front.next_duty(), noon + headless_front_end::choice_pause);
+    time_.advance(headless_front_end::choice_pause);
+    front.tick();
+    EXPECT_EQ(kinds(posted()), (std::vector<std::string>{"request_list_of_quillaros"}));
+    front.take(queue_message("list_of_quillaros").with("data", std::vector<device_record>{device(0, "S1")}));
+    EXPECT_EQ(kinds(posted()), (std::vector<std::string>{"sensor_selection_result"}));
+}
+
+TEST_F(headless_front_end_alone, a_wall_clock_set_back_delays_neither_the_list_requests_nor_the_new_choice) {
+    headless_front_end front(headless_settings{"S1"}, to_director_, out_, time_);
+    const auto prompt = queue_message("prompt_for_sensor_selection")
+                            .with("data", std::vector<device_record>{device(0, "S1")});
+    front.take(prompt);
+    front.take(prompt);
+    posted();
+    time_.set_time_of_day_by(-3600);
     time_.advance(headless_front_end::choice_pause);
     front.tick();
     EXPECT_EQ(kinds(posted()), (std::vector<std::string>{"request_list_of_quillaros"}));

@@ -42,10 +42,15 @@ for file in usr/bin/halvenmark usr/share/applications/com.velmoran.Halvenmark.de
   usr/share/icons/hicolor/48x48/apps/com.velmoran.Halvenmark.png \
   usr/share/icons/hicolor/256x256/apps/com.velmoran.Halvenmark.png \
   lib/udev/rules.d/70-halvenmark-ftdi.rules usr/share/man/man1/halvenmark.1.gz \
-  usr/share/doc/halvenmark/copyright; do
+  usr/share/doc/halvenmark/copyright usr/share/doc/halvenmark/README.md; do
   [ -e "$root/$file" ] || fail "the package lacks /$file"
 done
 find "$root" -name libhalvenmark_sim_d2xx.so | grep -q . || fail "the package lacks the simulated library"
+control_files="$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)"
+for script in prerm postrm postinst; do
+  grep -qx "./$script" <<<"$control_files" || fail "the package lacks its $script"
+done
+zgrep -q '^\.SH SERVICE' "$root/usr/share/man/man1/halvenmark.1.gz" || fail "the manual page lacks the service"
 grep -q 'ATTRS{idVendor}=="0403".*uaccess' "$root/lib/udev/rules.d/70-halvenmark-ftdi.rules" ||
   fail "the udev rule does not give the seat's user the FTDI serial devices"
 

@@ -19,6 +19,20 @@ bool contains(const bytes& haystack, const std::string& needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
 
+// What `attempt` returns, run in a child process that is not the superuser (who may open
+// anything, whatever the mode and the exclusive flag): 10 when it could not give that up.
+int exit_status_as_ordinary_user(const std::function<int()>& attempt) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        _exit(attempt());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 class serial_port : public testing::pty_fixture {
 protected:
     // A sensor streaming 50 lines a second, opened and read from once 20 bytes wait for it.
@@ -67,6 +81,27 @@ TEST_F(serial_port, opening_refuses_an_unknown_serial_number_and_a_port_already_
     }
     first->close();
     EXPECT_NO_THROW(driver->open_by_serial_number("KD161T02"));
+}
+
+// The exclusive mode the program sets ends when it closes the port, as on a chip's port, so
+// an ordinary user (who, unlike the superuser, is held off by it) can open it again.
+TEST_F(serial_port, a_port_closed_by_the_program_opens_again_for_an_ordinary_user) {
+    bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T10"});
+    serve();
+    const std::string path = path_of("KD161T10");
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    driver->open_by_serial_number("KD161T10")->close();
+    ASSERT_EQ(path_of("KD161T10"), path);  // the port's thread has caught up since
+    const int status = exit_status_as_ordinary_user([&] {
+        try {
+            ::close(open_serial_port(path));
+            return 0;
+        } catch (const std::exception& error) {
+            return std::string(error.what()).find("busy") != std::string::npos ? 11 : 12;
+        }
+    });
+    EXPECT_EQ(status, 0) << "10: could not drop privileges, 11: busy, 12: other error";
 }
 
 // Rate, stop bits and flow control: what a pseudo-terminal carries.
@@ -237,7 +272,7 @@ TEST_F(serial_port, a_timed_unplug_hangs_up_the_open_port) {
     bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T08", .lines_per_second = 50});
     serve();
     auto line = open_line("KD161T08", 9600);
-    bus.schedule_unplug("KD161T08", time.now() + 0.1);
+    bus.schedule_unplug("KD161T08", bus.now() + 0.1);
     EXPECT_THROW(read_for(*line, 1), d2xx_error);
 }
 
@@ -247,29 +282,21 @@ TEST_F(serial_port, opening_without_permission_names_the_port_and_how_to_get_acc
     const std::string path = path_of("KD161T09");
     ASSERT_FALSE(path.empty());
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    // The superuser may open anything: the child gives that up first.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    const int status = exit_status_as_ordinary_user([&] {
         try {
             ::close(open_serial_port(path));
-            _exit(11);
+            return 11;
         } catch (const device_access_denied& refused) {
             const std::string text = refused.what();
             const bool explained = text.find(path) != std::string::npos &&
                                    text.find("udev") != std::string::npos &&
                                    text.find("dialout") != std::string::npos;
-            _exit(explained ? 0 : 12);
+            return explained ? 0 : 12;
         } catch (...) {
-            _exit(13);
+            return 13;
         }
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "10: could not drop privileges, 11: opened, 12: text, 13: other error";
+    });
+    EXPECT_EQ(status, 0) << "10: could not drop privileges, 11: opened, 12: text, 13: other error";
     EXPECT_NE(access_advice(path).find(path), std::string::npos);
 }
 
