@@ -15,6 +15,21 @@ using nlohmann::json;
 
 namespace {
 
+// A serial number: text, or a list of byte values for one that is not UTF-8 text, as a
+// device may set it.
+std::string serial_bytes(const json& value, const std::string& where) {
+    if (value.is_string()) return value.get<std::string>();
+    if (!value.is_array() || value.empty())
+        throw scenario_error(where + " has a serial that is neither text nor bytes");
+    std::string bytes;
+    for (const json& b : value) {
+        if (!b.is_number_unsigned() || b.get<uint64_t>() > 255)
+            throw scenario_error(where + " has a serial byte that is not a whole number from 0 to 255");
+        bytes += static_cast<char>(b.get<uint64_t>());
+    }
+    return bytes;
+}
+
 // Reads the fields of one object of the scenario, naming where it is when something is wrong.
 class fields {
 public:
@@ -53,6 +68,11 @@ public:
             fail("has a field \"" + key + "\" that is not a whole number from " + std::to_string(least) +
                  " to " + std::to_string(most));
         return static_cast<T>(number);
+    }
+
+    std::string serial(const std::string& key) const {
+        if (!has(key)) fail("lacks the field \"" + key + "\"");
+        return serial_bytes(object_.at(key), where_);
     }
 
     std::string text(const std::string& key) const {
@@ -107,7 +127,7 @@ using attacher = std::function<void(device_bus&)>;
 attacher read_ultrasonic(const fields& device) {
     ultrasonic_config config;
     config.part_number = device.text("part_number");
-    config.serial = device.text("serial");
+    config.serial = device.serial("serial");
     config.description = device.get<std::string>("description", "");
     if (device.has("baud")) config.baud = device.baud("baud", 9600);
     config.lines_per_second = device.get<double>("lines_per_second", config.lines_per_second);
@@ -125,7 +145,7 @@ attacher read_ultrasonic(const fields& device) {
 
 attacher read_lidar(const fields& device) {
     lidar_config config;
-    config.serial = device.text("serial");
+    config.serial = device.serial("serial");
     config.description = device.get<std::string>("description", "");
     config.baud = device.baud("baud", config.baud);
     config.frame_rate = device.get<uint32_t>("frame_rate", config.frame_rate);
@@ -161,12 +181,12 @@ attacher read_device(const json& object, const std::string& where, std::set<std:
     } else if (type == "plain") {
         fields device(object, where, {"type", "serial", "description"});
         const std::string description = device.get<std::string>("description", "FT232R USB UART");
-        const std::string serial = device.text("serial");
+        const std::string serial = device.serial("serial");
         attach = [description, serial](device_bus& bus) { bus.attach_plain(description, serial); };
     } else {
         throw scenario_error(where + " has the unknown type \"" + type + "\"");
     }
-    const std::string serial = object.at("serial").get<std::string>();
+    const std::string serial = serial_bytes(object.at("serial"), where);
     if (!serials.insert(serial).second)
         throw scenario_error(where + " repeats the serial \"" + serial + "\"");
     return attach;
@@ -178,7 +198,7 @@ attacher read_event(const json& object, const std::string& where, const std::set
     const int actions = event.has("plug") + event.has("unplug") + event.has("set_baud");
     if (actions != 1) event.fail("needs exactly one of \"plug\", \"unplug\" and \"set_baud\"");
     const std::string action = event.has("plug") ? "plug" : event.has("unplug") ? "unplug" : "set_baud";
-    const std::string serial = event.text(action);
+    const std::string serial = event.serial(action);
     if (!serials.contains(serial)) event.fail("names the serial \"" + serial + "\" of no device");
     if (action == "set_baud") {
         if (!event.has("baud")) event.fail("lacks the field \"baud\"");

@@ -18,6 +18,8 @@ struct option_row {
     const char* value_name;  // nullptr: a flag
     const char* help;
     std::function<void(program_options&, const std::string&)> apply;
+    // The value may be left out: then the option stands alone and `apply` gets an empty one.
+    bool value_optional = false;
 };
 
 driver_choice read_driver_choice(const std::string& value) {
@@ -143,7 +145,7 @@ const std::vector<option_row>& option_table() {
         {"--mqtt-prefix", "PREFIX", "the first level of the topics (default halvenmark)",
          [](program_options& o, const std::string& v) {
              converted<bool>([&] {
-                 check_topic_prefix(v);
+                 check_topic_prefix(v, "the topic prefix");
                  return true;
              });
              o.mqtt.topic_prefix = v;
@@ -160,6 +162,18 @@ const std::vector<option_row>& option_table() {
          [](program_options& o, const std::string& v) { o.mqtt.credentials_file = v; }},
         {"--mqtt-ca", "FILE", "the CA certificates (PEM) that vouch for the broker, instead of the system's",
          [](program_options& o, const std::string& v) { o.mqtt.ca_file = v; }},
+        {"--mqtt-discovery", "[PREFIX]",
+         "announce each sensor to Home Assistant through MQTT discovery, under PREFIX (default "
+         "homeassistant)",
+         [](program_options& o, const std::string& v) {
+             const std::string prefix = v.empty() ? "homeassistant" : v;
+             converted<bool>([&] {
+                 check_topic_prefix(prefix, "the discovery prefix");
+                 return true;
+             });
+             o.mqtt.discovery_prefix = prefix;
+         },
+         true},
     };
     return rows;
 }
@@ -185,7 +199,8 @@ void check_combinations(program_options& options) {
     const publish_options defaults;
     const bool mqtt_options = options.mqtt.topic_prefix != defaults.topic_prefix ||
                               options.mqtt.buffer_capacity != defaults.buffer_capacity ||
-                              !options.mqtt.credentials_file.empty() || !options.mqtt.ca_file.empty();
+                              !options.mqtt.credentials_file.empty() || !options.mqtt.ca_file.empty() ||
+                              !options.mqtt.discovery_prefix.empty();
     if (!options.mqtt.broker && mqtt_options)
         throw command_line_error("the --mqtt-... options need --mqtt URL");
     if (options.mqtt.broker && !options.command.empty()) throw command_line_error("--mqtt runs no command");
@@ -242,6 +257,10 @@ program_options parse_command_line(const std::vector<std::string>& arguments) {
             if (equals != std::string::npos) throw command_line_error(name + " takes no value");
         } else if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
+            if (row->value_optional && value.empty()) throw command_line_error(name + "= needs a value");
+        } else if (row->value_optional) {
+            // The next argument is its value unless it is an option of its own.
+            if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("-")) value = arguments[++i];
         } else if (i + 1 < arguments.size()) {
             value = arguments[++i];
         } else {

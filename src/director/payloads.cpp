@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "topic_text.h"
+
 namespace halvenmark {
 
 namespace {
@@ -20,7 +22,7 @@ ordered text_or_null(std::string_view text) { return text.empty() ? ordered(null
 
 std::string reading_json(const reading_report& reading) {
     ordered json;
-    json["sensor"] = reading.serial;
+    json["sensor"] = serial_topic_level(reading.serial);
     json["seq"] = reading.seq;
     json["time"] = iso_utc_time(reading.time);
     json["range"] = number_json(reading.range);
@@ -41,7 +43,7 @@ std::string reading_json(const reading_report& reading) {
 
 std::string info_json(const session_start& start) {
     ordered json;
-    json["sensor"] = start.serial_number;
+    json["sensor"] = serial_topic_level(start.serial_number);
     json["model"] = text_or_null(start.description);
     json["part_number"] = text_or_null(start.part_number);
     json["nickname"] = text_or_null(start.nickname);

@@ -8,7 +8,8 @@
 namespace halvenmark {
 
 // The JSON texts the program publishes; README.md documents them field by field, as the
-// interface they are.
+// interface they are. `sensor` is the serial number as its topic level has it
+// (serial_topic_level): the serial number itself unless it holds bytes a topic cannot.
 
 // One reading: sensor, seq, time, range, unit, target, then teach_confidence and
 // temperature_k (ultrasonic) or brightness (lidar), then fill_percent and volume_l in tank mode.

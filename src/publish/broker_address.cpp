@@ -30,6 +30,10 @@ std::string broker_address::url() const {
 }
 
 broker_address parse_broker_address(std::string_view url) {
+    // Whatever stands before an '@' may be a password: the address is never repeated then.
+    if (url.find('@') != std::string_view::npos)
+        throw broker_address_error(
+            "no user name or password in the broker address: give them in a file with --mqtt-credentials");
     broker_address address;
     std::string_view rest;
     if (url.starts_with("mqtt://")) {
@@ -42,9 +46,6 @@ broker_address parse_broker_address(std::string_view url) {
         throw broker_address_error("'" + std::string(url) +
                                    "' is no broker address: mqtt://host:port or mqtts://host:port");
     }
-    if (rest.find('@') != std::string_view::npos)
-        throw broker_address_error(
-            "no user name or password in the broker address: give them in a file with --mqtt-credentials");
     if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
     if (rest.find_first_of("/?#") != std::string_view::npos)
         throw broker_address_error("the broker address '" + std::string(url) +

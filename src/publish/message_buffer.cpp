@@ -18,13 +18,13 @@ void message_buffer::push(outgoing_message message) {
 }
 
 void message_buffer::drop_oldest_reading() {
-    // One already handed out may still arrive; one that is not cannot.
-    auto victim =
+    // Only a reading not handed out yet: one that is may still arrive, and the library counts
+    // it in its window until the broker answers. With every reading handed out the buffer
+    // holds one more for a while, at most the window's worth.
+    const auto victim =
         std::find_if(entries_.begin() + static_cast<std::ptrdiff_t>(sent_), entries_.end(), is_reading);
-    if (victim == entries_.end()) victim = std::find_if(entries_.begin(), entries_.end(), is_reading);
     if (victim == entries_.end()) return;
     ++dropped_[victim->message.serial];
-    if (victim - entries_.begin() < static_cast<std::ptrdiff_t>(sent_)) --sent_;
     entries_.erase(victim);
     --readings_;
 }

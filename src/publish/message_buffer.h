@@ -10,16 +10,18 @@ namespace halvenmark {
 
 // What goes to the broker, on one of a sensor's topics.
 struct outgoing_message {
-    enum class topic { reading, info, status };
+    enum class topic { reading, info, status, discovery };
     std::string serial;
     topic kind = topic::reading;
     std::string payload;
+    std::string discovery_topic;  // a discovery config's whole topic
 };
 
 // The messages waiting for the broker, oldest first, kept until the broker has acknowledged
 // them so that a lost connection sends them again, in order. Readings are bounded: when
-// `capacity` wait, the oldest gives way to the newest and is counted against its sensor.
-// The few info and status messages are never dropped. Not thread-safe: the publisher holds
+// `capacity` wait, the oldest not handed out gives way to the newest and is counted against
+// its sensor; those handed out stay until the broker answers or the connection goes.
+// The few info, status and discovery messages are never dropped. Not thread-safe: the publisher holds
 // its lock around it.
 class message_buffer {
 public:

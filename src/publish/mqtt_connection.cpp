@@ -13,6 +13,7 @@ namespace {
 constexpr auto keep_alive = std::chrono::seconds(20);
 constexpr auto connect_timeout = std::chrono::seconds(10);
 constexpr auto disconnect_timeout = std::chrono::seconds(2);
+constexpr auto wait_step = std::chrono::milliseconds(100);
 
 // The broker's answers to a connection that mean "not with these credentials" (MQTT 3.1.1:
 // bad user name or password, not authorised).
@@ -47,8 +48,11 @@ private:
 };
 
 mqtt_connection::mqtt_connection(const publish_settings& settings, const std::string& client_id,
-                                 events handlers)
-    : settings_(settings), handlers_(std::move(handlers)), listener_(std::make_unique<listener>(handlers_)) {
+                                 events handlers, interruption& stop)
+    : settings_(settings),
+      handlers_(std::move(handlers)),
+      stop_(stop),
+      listener_(std::make_unique<listener>(handlers_)) {
     client_ = std::make_unique<mqtt::async_client>(settings_.broker.server_uri(), client_id,
                                                    static_cast<mqtt::iclient_persistence*>(nullptr));
     client_->set_callback(*listener_);
@@ -82,7 +86,7 @@ mqtt_connection::attempt mqtt_connection::connect(const std::string& will_topic)
     }
     if (settings_.broker.tls) {
         const tls_check check =
-            check_broker_certificate(settings_.broker, settings_.ca_file, connect_timeout);
+            check_broker_certificate(settings_.broker, settings_.ca_file, connect_timeout, stop_);
         if (check.result == tls_check::verdict::untrusted)
             return {outcome::refused, "its certificate did not verify (" + check.reason + ")"};
         if (check.result == tls_check::verdict::unreachable) return {outcome::failed, check.reason};
@@ -92,9 +96,14 @@ mqtt_connection::attempt mqtt_connection::connect(const std::string& will_topic)
         tls_error_.clear();
     }
     try {
+        if (stop_.interrupted()) return {outcome::failed, "ending"};
         mqtt::token_ptr token = client_->connect(options.finalize());
-        if (!token->wait_for(connect_timeout + std::chrono::seconds(2)))
-            return {outcome::failed, "no answer"};
+        // Waited for in steps, so that ending the program does not wait for a broker away.
+        const auto deadline = std::chrono::steady_clock::now() + connect_timeout + std::chrono::seconds(2);
+        while (!token->wait_for(wait_step)) {
+            if (stop_.interrupted()) return {outcome::failed, "ending"};
+            if (std::chrono::steady_clock::now() > deadline) return {outcome::failed, "no answer"};
+        }
         return {outcome::connected, {}};
     } catch (const mqtt::exception& error) {
         std::string tls_error;
@@ -117,7 +126,7 @@ void mqtt_connection::publish(const std::string& topic, const std::string& paylo
     try {
         auto message = mqtt::make_message(topic, payload, 1, retained);
         client_->publish(message, as_context(id), *listener_);
-    } catch (const mqtt::exception& error) {
+    } catch (const std::exception& error) {
         handlers_.lost(error.what());
     }
 }
@@ -125,7 +134,7 @@ void mqtt_connection::publish(const std::string& topic, const std::string& paylo
 void mqtt_connection::disconnect() {
     try {
         if (client_ && client_->is_connected()) client_->disconnect()->wait_for(disconnect_timeout);
-    } catch (const mqtt::exception&) {
+    } catch (const std::exception&) {
         // Gone already.
     }
 }

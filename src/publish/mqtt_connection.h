@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "interruption.h"
 #include "publish_settings.h"
 
 namespace mqtt {
@@ -26,14 +27,16 @@ public:
     enum class outcome {
         connected,
         failed,   // worth trying again: the broker is away, the network down
-        refused,  // will not change by trying again: credentials or certificate refused
+        refused,  // the broker is there but refuses: credentials or certificate refused
     };
     struct attempt {
         outcome result = outcome::failed;
         std::string reason;
     };
 
-    mqtt_connection(const publish_settings& settings, const std::string& client_id, events handlers);
+    // `stop` ends a connect() that waits, at once, and every one after it.
+    mqtt_connection(const publish_settings& settings, const std::string& client_id, events handlers,
+                    interruption& stop);
     ~mqtt_connection();
     mqtt_connection(const mqtt_connection&) = delete;
     mqtt_connection& operator=(const mqtt_connection&) = delete;
@@ -52,6 +55,7 @@ private:
     class listener;
     const publish_settings& settings_;
     events handlers_;
+    interruption& stop_;
     std::unique_ptr<listener> listener_;
     std::unique_ptr<mqtt::async_client> client_;
     std::mutex tls_error_mutex_;

@@ -24,13 +24,20 @@ std::string mode_text(mode_t mode) {
     return text;
 }
 
-// The file's mode is checked on the opened file itself, so it cannot be swapped in between.
+// The file's kind, owner and mode are checked on the opened file itself, so it cannot be
+// swapped in between. Opening does not block (a FIFO would wait for a writer for ever) and
+// does not follow a symbolic link at the end of the path.
 std::string read_private_file(const std::string& path) {
-    const owned_fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    const owned_fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (file.get() < 0 && errno == ELOOP) throw credentials_error(path + " is a symbolic link: refused");
     if (file.get() < 0) throw credentials_error(path + ": " + std::strerror(errno));
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) throw credentials_error(path + ": " + std::strerror(errno));
     if (!S_ISREG(status.st_mode)) throw credentials_error(path + " is not a regular file");
+    // Root's, for a file that the service manager hands over.
+    if (status.st_uid != ::geteuid() && status.st_uid != 0)
+        throw credentials_error(path + " belongs to another user (uid " + std::to_string(status.st_uid) +
+                                "): refused");
     if ((status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0)
         throw credentials_error(path + " may be read or written by others (mode " +
                                 mode_text(status.st_mode) + "): refused; make it private with chmod 600 " +

@@ -23,9 +23,9 @@ public:
 //   username=gateway-7
 //   password=the rest of the line, exactly
 //
-// The file must be a regular file that neither the group nor others may read or write
-// (chmod 600). Throws credentials_error with the reason; the reason never holds the file's
-// content.
+// The file must be a regular file, not a symbolic link, owned by the running user or by
+// root, that neither the group nor others may read or write (chmod 600). Throws credentials_error with the
+// reason; the reason never holds the file's content.
 mqtt_credentials read_credentials_file(const std::string& path);
 
 }  // namespace halvenmark

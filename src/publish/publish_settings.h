@@ -19,6 +19,8 @@ struct publish_settings {
     std::optional<mqtt_credentials> credentials;
     // The CA certificates that may vouch for the broker (PEM); empty: the system's store.
     std::string ca_file;
+    // Home Assistant's discovery prefix; empty: no discovery configs.
+    std::string discovery_prefix;
 };
 
 }  // namespace halvenmark

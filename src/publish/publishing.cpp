@@ -2,16 +2,14 @@
 
 #include <unistd.h>
 
-#include <stdexcept>
-
 namespace halvenmark {
 
 std::unique_ptr<mqtt_publisher> start_publishing(const publish_options& options,
                                                  const mqtt_publisher::reporter& report) {
     if (!options.broker) return nullptr;
     const std::string off = ". Publishing is off; readings are still recorded.";
-    publish_settings settings{*options.broker, options.topic_prefix, options.buffer_capacity, std::nullopt,
-                              options.ca_file};
+    publish_settings settings{*options.broker, options.topic_prefix, options.buffer_capacity,
+                              std::nullopt,    options.ca_file,      options.discovery_prefix};
     if (!options.credentials_file.empty()) {
         try {
             settings.credentials = read_credentials_file(options.credentials_file);
@@ -25,14 +23,6 @@ std::unique_ptr<mqtt_publisher> start_publishing(const publish_options& options,
         return nullptr;
     }
     return std::make_unique<mqtt_publisher>(std::move(settings), report);
-}
-
-void check_topic_prefix(const std::string& prefix) {
-    if (prefix.empty()) throw std::invalid_argument("the topic prefix is empty");
-    if (prefix.find_first_of("+#") != std::string::npos || prefix.find('\0') != std::string::npos)
-        throw std::invalid_argument("the topic prefix '" + prefix + "' holds a wildcard (+ or #)");
-    if (prefix.front() == '/' || prefix.back() == '/' || prefix.find("//") != std::string::npos)
-        throw std::invalid_argument("the topic prefix '" + prefix + "' has an empty level");
 }
 
 }  // namespace halvenmark

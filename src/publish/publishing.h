@@ -7,6 +7,7 @@
 
 #include "broker_address.h"
 #include "mqtt_publisher.h"
+#include "topic_text.h"
 
 namespace halvenmark {
 
@@ -17,6 +18,7 @@ struct publish_options {
     size_t buffer_capacity = 100000;
     std::string credentials_file;
     std::string ca_file;
+    std::string discovery_prefix;  // empty: no discovery configs
 };
 
 // The publisher the options ask for; none when they ask for none, or when its credentials or
@@ -24,9 +26,5 @@ struct publish_options {
 // without publishing.
 std::unique_ptr<mqtt_publisher> start_publishing(const publish_options& options,
                                                  const mqtt_publisher::reporter& report);
-
-// A topic prefix the broker accepts as the start of a topic name: not empty, no wildcards,
-// no empty level. Throws std::invalid_argument saying why not.
-void check_topic_prefix(const std::string& prefix);
 
 }  // namespace halvenmark

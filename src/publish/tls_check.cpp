@@ -28,8 +28,10 @@ struct ssl_free {
     void operator()(SSL* ssl) const { SSL_free(ssl); }
 };
 
-// A connected socket with both directions bounded by `timeout`, or -1 and the reason.
-int connect_to(const broker_address& broker, std::chrono::seconds timeout, std::string& reason) {
+// A connected socket with both directions bounded by `timeout`, or -1 and the reason. The
+// socket is attached to `stop` while it waits.
+int connect_to(const broker_address& broker, std::chrono::seconds timeout, interruption& stop,
+               std::string& reason) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
@@ -47,9 +49,12 @@ int connect_to(const broker_address& broker, std::chrono::seconds timeout, std::
         if (fd < 0) continue;
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        stop.attach(fd);
         if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return fd;
         reason = std::strerror(errno);
+        stop.detach();
         ::close(fd);
+        if (stop.interrupted()) break;
     }
     return -1;
 }
@@ -71,7 +76,7 @@ std::string openssl_error() {
 }  // namespace
 
 tls_check check_broker_certificate(const broker_address& broker, const std::string& ca_file,
-                                   std::chrono::seconds timeout) {
+                                   std::chrono::seconds timeout, interruption& stop) {
     std::unique_ptr<SSL_CTX, ssl_context_free> context(SSL_CTX_new(TLS_client_method()));
     if (!context) return {verdict::unreachable, openssl_error()};
     const bool store_loaded =
@@ -82,8 +87,11 @@ tls_check check_broker_certificate(const broker_address& broker, const std::stri
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
 
     std::string reason;
-    const owned_fd fd(connect_to(broker, timeout, reason));
+    const owned_fd fd(connect_to(broker, timeout, stop, reason));
     if (fd.get() < 0) return {verdict::unreachable, reason};
+    // Detached before the socket is closed, whichever way the check ends.
+    const std::unique_ptr<interruption, void (*)(interruption*)> attached(
+        &stop, [](interruption* s) { s->detach(); });
     std::unique_ptr<SSL, ssl_free> ssl(SSL_new(context.get()));
     if (!ssl) return {verdict::unreachable, openssl_error()};
     X509_VERIFY_PARAM* wanted = SSL_get0_param(ssl.get());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "broker_address.h"
+#include "interruption.h"
 
 namespace halvenmark {
 
@@ -20,8 +21,9 @@ struct tls_check {
     std::string reason;
 };
 
-// `ca_file` empty: the system's CA store.
+// `ca_file` empty: the system's CA store. `stop` ends a check that waits for the broker at
+// once, as unreachable.
 tls_check check_broker_certificate(const broker_address& broker, const std::string& ca_file,
-                                   std::chrono::seconds timeout);
+                                   std::chrono::seconds timeout, interruption& stop);
 
 }  // namespace halvenmark

@@ -134,6 +134,23 @@ TEST(command_line, publishing_to_a_broker_in_either_front_end) {
         parse_command_line({"--headless", "--sensor", "S", "--mqtt", "mqtt://b"});
     EXPECT_EQ(defaults.mqtt.topic_prefix, "halvenmark");
     EXPECT_EQ(defaults.mqtt.buffer_capacity, 100000u);
+    EXPECT_EQ(defaults.mqtt.discovery_prefix, "");
+}
+
+TEST(command_line, discovery_takes_a_prefix_or_stands_alone) {
+    struct row {
+        std::vector<std::string> arguments;
+        const char* prefix;
+    };
+    const row rows[] = {
+        {{"--mqtt", "mqtt://b", "--mqtt-discovery"}, "homeassistant"},
+        {{"--mqtt-discovery", "--mqtt", "mqtt://b"}, "homeassistant"},
+        {{"--mqtt", "mqtt://b", "--mqtt-discovery", "ha/site"}, "ha/site"},
+        {{"--mqtt", "mqtt://b", "--mqtt-discovery=ha"}, "ha"},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(parse_command_line(r.arguments).mqtt.discovery_prefix, r.prefix)
+            << ::testing::PrintToString(r.arguments);
 }
 
 TEST(command_line, options_that_do_not_add_up_are_refused_with_the_reason) {
@@ -155,6 +172,14 @@ TEST(command_line, options_that_do_not_add_up_are_refused_with_the_reason) {
         {{"--mqtt", "mqtt://b", "--mqtt-buffer", "0"}, "above 0"},
         {{"--mqtt", "mqtt://b", "--mqtt-prefix", "site/#"}, "wildcard"},
         {{"--mqtt", "mqtt://b", "--mqtt-prefix", "/site"}, "empty level"},
+        {{"--mqtt", "mqtt://b", "--mqtt-prefix", "$SYS/x"}, "starts with '$'"},
+        {{"--mqtt", "mqtt://b", "--mqtt-prefix", "site\xE9"}, "not UTF-8"},
+        {{"--mqtt", "mqtt://b", "--mqtt-prefix", std::string(70000, 'x')}, "longer than"},
+        {{"--mqtt", "user:secret@127.0.0.1"}, "--mqtt-credentials"},
+        {{"--mqtt-discovery"}, "need --mqtt URL"},
+        {{"--mqtt", "mqtt://b", "--mqtt-discovery", "home+"},
+         "the discovery prefix 'home+' holds a wildcard"},
+        {{"--mqtt", "mqtt://b", "--mqtt-discovery="}, "needs a value"},
         {{"--mqtt", "mqtt://b", "export", "3"}, "--mqtt runs no command"},
     };
     for (const row& r : rows) {
@@ -173,7 +198,7 @@ TEST(command_line, help_lists_every_option_and_version_names_the_program) {
     for (const char* option :
          {"--help", "--version", "--simulate", "--driver", "--data-folder", "--journal-max-size",
           "--journal-max-age", "--output", "--format", "--headless", "--sensor", "--unit", "--tank", "--mqtt",
-          "--mqtt-prefix", "--mqtt-buffer", "--mqtt-credentials", "--mqtt-ca"})
+          "--mqtt-prefix", "--mqtt-buffer", "--mqtt-credentials", "--mqtt-ca", "--mqtt-discovery"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(version_text().rfind("halvenmark 1.", 0), 0u) << version_text();
 }

@@ -1,6 +1,9 @@
 // Publishing as a site runs it: the built program in headless mode on a simulated sensor,
 // a real broker started by the test, and the test's own subscriber.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <csignal>
 #include <nlohmann/json.hpp>
@@ -187,6 +190,77 @@ TEST_F(publishing_program, the_broker_away_for_ten_seconds_loses_no_reading_and_
     EXPECT_EQ(run.count("MQTT: lost the broker"), 1u) << run.output();
 }
 
+// A serial number is whatever bytes the device set: text that is no UTF-8, wildcards, slashes.
+TEST_F(publishing_program, sensors_with_odd_serials_publish_every_reading_under_one_level_and_keep_running) {
+    struct odd_serial {
+        std::string serial;
+        const char* level;
+    };
+    const odd_serial serials[] = {{std::string("QA\xE9") + "1", "QA%E91"}, {"QA#1/+", "QA%231%2F%2B"}};
+    start_broker();
+    for (const odd_serial& s : serials) {
+        mqtt_subscriber watcher(broker_->server_uri(), "halvenmark/#");
+        // The scenario gives the serial as its bytes, as a device may set them.
+        json bytes = json::array();
+        for (const char c : s.serial) bytes.push_back(static_cast<unsigned char>(c));
+        json scenario = json::parse(tank_scenario("X"));
+        scenario["devices"][0]["serial"] = bytes;
+        program_run run(std::string("odd_serial_") + std::to_string(&s - serials));
+        run.start(headless(s.serial, {"--mqtt", broker_->url()}), scenario.dump());
+        const std::string topic = std::string("halvenmark/") + s.level + "/reading";
+        ASSERT_TRUE(watcher.wait_for_on(topic, 20, 30)) << run.output();
+        EXPECT_EQ(run.stop(SIGTERM), 0) << run.output();
+        ASSERT_TRUE(watcher.wait_for([&](const auto& all) { return all.back().payload == "offline"; }, 10));
+        // Every reading the journal holds went out under the sensor's one level, nothing elsewhere.
+        const std::vector<json> published = readings_of(watcher.on(topic));
+        expect_the_journal(published, run);
+        for (const received_message& m : watcher.messages())
+            EXPECT_EQ(std::count(m.topic.begin(), m.topic.end(), '/'), 2) << m.topic;
+        EXPECT_EQ(published.back()["sensor"], s.level);
+        EXPECT_EQ(run.count("publishing stopped"), 0u) << run.output();
+        EXPECT_NE(run.output().find(std::string("under halvenmark/") + s.level), std::string::npos)
+            << run.output();
+    }
+}
+
+// A broker that takes the connection and never answers, as one behind a black hole does.
+class silent_listener {
+public:
+    silent_listener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(fd_, 16);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+    }
+    ~silent_listener() { ::close(fd_); }
+    std::string url(bool tls) const {
+        return std::string(tls ? "mqtts://" : "mqtt://") + "127.0.0.1:" + std::to_string(port_);
+    }
+
+private:
+    int fd_;
+    uint16_t port_ = 0;
+};
+
+class stopping_with_a_silent_broker : public publishing_program,
+                                      public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(plain_and_tls, stopping_with_a_silent_broker, ::testing::Bool());
+
+TEST_P(stopping_with_a_silent_broker, ends_within_a_few_seconds_with_every_reading_journalled) {
+    const silent_listener broker;
+    program_run run(std::string("silent_") + (GetParam() ? "tls" : "plain"));
+    run.start(headless("KD161S01", {"--mqtt", broker.url(GetParam())}), tank_scenario("KD161S01"));
+    ASSERT_TRUE(run.wait_for([&] { return run.reading_lines() >= 20; }, 30)) << run.output();
+    // The drain's 3 seconds and the teardown; the service manager allows 30 in all.
+    EXPECT_EQ(run.stop(SIGTERM, 6), 0) << run.output();
+    EXPECT_EQ(run.journalled_readings().size(), run.reading_lines());
+}
+
 // The broker, how the program is told to reach it, and what it must say.
 struct refusal {
     const char* name;
@@ -195,6 +269,7 @@ struct refusal {
     bool password;
     std::vector<std::string> options;  // beyond --mqtt; FOLDER stands for the test's folder
     const char* says;                  // empty: it publishes
+    const char* then = "trying again, readings wait in the buffer";
 };
 
 void PrintTo(const refusal& r, std::ostream* out) { *out << r.name; }
@@ -215,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 true,
                 {"--mqtt-credentials", "FOLDER/open.credentials"},
-                "may be read or written by others (mode 0644): refused"},
+                "may be read or written by others (mode 0644): refused",
+                "Publishing is off; readings are still recorded."},
         refusal{"certificate_of_an_unknown_ca",
                 true,
                 "IP:127.0.0.1",
@@ -231,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"certificate_verified", true, "IP:127.0.0.1", false, {"--mqtt-ca", "FOLDER/ca.crt"}, ""}),
     [](const ::testing::TestParamInfo<refusal>& info) { return std::string(info.param.name); });
 
+// Told once however often it is tried again.
 TEST_P(publishing_refused, is_one_clear_error_and_the_readings_are_still_recorded) {
     const refusal& r = GetParam();
     if (r.tls) {
@@ -254,7 +331,7 @@ TEST_P(publishing_refused, is_one_clear_error_and_the_readings_are_still_recorde
         ASSERT_TRUE(run.wait_for_output(r.says, 1, 30)) << run.output();
         ASSERT_TRUE(run.wait_for([&] { return run.reading_lines() >= 20; }, 30));
         EXPECT_EQ(run.count("MQTT: "), 1u) << run.output();
-        EXPECT_EQ(run.count("Publishing is off; readings are still recorded."), 1u) << run.output();
+        EXPECT_EQ(run.count(r.then), 1u) << run.output();
     } else {
         ASSERT_TRUE(run.wait_for_output("MQTT: publishing to mqtts://", 1, 30)) << run.output();
         ASSERT_TRUE(run.wait_for([&] { return run.reading_lines() >= 20; }, 30));

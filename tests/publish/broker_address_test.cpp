@@ -46,6 +46,10 @@ TEST(broker_address, refuses_what_is_no_broker_address_and_credentials_in_it) {
         {"mqtt://broker/sensors", "path"},
         {"mqtt://[::1", "unclosed"},
         {"mqtt://user:secret@broker:1883", "--mqtt-credentials"},
+        {"user:secret@127.0.0.1", "--mqtt-credentials"},
+        {"tcp://user:secret@broker", "--mqtt-credentials"},
+        {"mqtt://broker/x@secret", "--mqtt-credentials"},
+        {"mqtt://[::1@secret", "--mqtt-credentials"},
     };
     for (const row& r : rows) {
         try {

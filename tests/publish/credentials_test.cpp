@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "mqtt_credentials.h"
 
@@ -73,6 +76,33 @@ TEST_F(credentials_file, is_refused_when_it_is_no_credentials_file_and_never_sho
     }
     EXPECT_NE(refusal(folder_ / "missing").find("No such file"), std::string::npos);
     EXPECT_NE(refusal(folder_).find("not a regular file"), std::string::npos);
+}
+
+TEST_F(credentials_file, a_fifo_is_refused_at_once_instead_of_waiting_for_a_writer) {
+    fs::create_directories(folder_);
+    const fs::path fifo = folder_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] { return refusal(fifo); });
+    if (reading.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+        // Lets the blocked open go, so the test can end.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ADD_FAILURE() << "reading a FIFO hangs";
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_NE(reading.get().find("not a regular file"), std::string::npos);
+}
+
+TEST_F(credentials_file, a_symbolic_link_is_not_followed) {
+    const fs::path target = write("username=gateway-7\npassword=s3cret\n", 0600);
+    fs::create_symlink(target, folder_ / "link");
+    EXPECT_NE(refusal(folder_ / "link").find("symbolic link"), std::string::npos);
+}
+
+TEST_F(credentials_file, a_file_of_another_user_is_refused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const fs::path path = write("username=gateway-7\npassword=s3cret\n", 0600);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_NE(refusal(path).find("belongs to another user"), std::string::npos);
 }
 
 }  // namespace

@@ -47,6 +47,31 @@ TEST(message_buffer, a_full_buffer_drops_the_oldest_reading_and_counts_it_for_it
     EXPECT_EQ(handed_out(buffer), (std::vector<std::string>{"info", "online", "4", "5", "offline", "6"}));
 }
 
+TEST(message_buffer, never_drops_a_reading_handed_out_which_may_still_arrive) {
+    message_buffer buffer(2);
+    buffer.push(reading(1));
+    buffer.push(reading(2));
+    handed_out(buffer);  // both with the broker
+    buffer.push(reading(3));
+    EXPECT_EQ(buffer.dropped("S1"), 0u);
+    EXPECT_EQ(buffer.in_flight(), 2u);
+    buffer.push(reading(4));  // 3 was not handed out: it gives way
+    EXPECT_EQ(buffer.dropped("S1"), 1u);
+    EXPECT_EQ(handed_out(buffer), (std::vector<std::string>{"4"}));
+}
+
+TEST(message_buffer, counts_each_dropped_reading_against_the_sensor_it_came_from) {
+    message_buffer buffer(2);
+    buffer.push(reading(1, "S2"));
+    buffer.push(reading(2, "S1"));
+    buffer.push(reading(3, "S1"));  // drops S2's
+    buffer.push(reading(4, "S2"));  // drops S1's 2
+    buffer.push(reading(5, "S2"));  // drops S1's 3
+    EXPECT_EQ(buffer.dropped("S1"), 2u);
+    EXPECT_EQ(buffer.dropped("S2"), 1u);
+    EXPECT_EQ(handed_out(buffer), (std::vector<std::string>{"4", "5"}));
+}
+
 TEST(message_buffer, drops_a_reading_not_yet_handed_out_before_one_that_may_still_arrive) {
     message_buffer buffer(2);
     buffer.push(reading(1));

@@ -99,5 +99,16 @@ TEST(payloads, info_names_the_sensor_its_model_and_the_program) {
     EXPECT_TRUE(unknown["nickname"].is_null());
 }
 
+TEST(payloads, a_serial_that_is_no_text_is_given_as_its_topic_level_which_decodes_to_its_bytes) {
+    const std::string serial = std::string("QA\xE9") + "1";
+    reading_reporter reporter;
+    reporter.session_started(start_of(serial.c_str(), "KD0161"));
+    const nlohmann::json reading =
+        nlohmann::json::parse(reading_json(reporter.report(reading_of(int64_t{1}))));
+    EXPECT_EQ(reading["sensor"], "QA%E91");
+    EXPECT_EQ(nlohmann::json::parse(info_json(start_of(serial.c_str(), "KD0161")))["sensor"], "QA%E91");
+    EXPECT_EQ(nlohmann::json::parse(info_json(start_of("QA#1/+", "KD0161")))["sensor"], "QA%231%2F%2B");
+}
+
 }  // namespace
 }  // namespace halvenmark
