@@ -76,6 +76,18 @@ TEST_F(kernel_port, the_latency_timer_reads_2_in_sysfs_after_opening_and_the_chi
     EXPECT_EQ(chips->chip("KD161L01").latency_ms(), 2);
 }
 
+// A scenario's unplug and plug events take the chip off the host's bus and put it back.
+TEST_F(kernel_port, scheduled_unplug_and_plug_take_the_port_away_and_bring_it_back) {
+    bus.attach_lidar({.serial = "KD214E01"});
+    bus.schedule_unplug("KD214E01", time.now() + 1);
+    bus.schedule_plug("KD214E01", time.now() + 2);
+    plug_in();
+    ASSERT_TRUE(port_of("KD214E01", 1));
+    EXPECT_TRUE(
+        eventually([&] { return !chips->chip("KD214E01").attached() && listing.ports().empty(); }, 5));
+    EXPECT_TRUE(port_of("KD214E01", 10));
+}
+
 // What the package's udev rule matches, as the kernel's devices show it (udevd itself is not on
 // the machine): the tty has an ancestor with vendor 0403, and that ancestor is the USB device.
 TEST_F(kernel_port, the_udev_rules_conditions_hold_on_the_tty_and_the_usb_device_the_driver_makes) {
