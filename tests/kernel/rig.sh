@@ -93,8 +93,9 @@ run() {
         echo
     } > "$io/command.sh"
     local started=$SECONDS
-    # TCG: KVM hangs in the firmware on these machines. The guest powers itself off.
-    timeout 600 qemu-system-x86_64 -accel tcg -m 1024 -smp 1 -nographic -no-reboot \
+    # TCG: KVM hangs in the firmware on these machines. The guest powers itself off; the limit
+    # ends a hung guest before CTest gives up on the test.
+    timeout 540 qemu-system-x86_64 -accel tcg -m 1024 -smp 1 -nographic -no-reboot \
         -kernel "$rig/vmlinuz" -initrd "$rig/initrd.gz" \
         -append "console=ttyS0 panic=-1 loglevel=3" \
         -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
