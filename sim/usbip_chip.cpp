@@ -196,9 +196,9 @@ void usbip_chip::answer(const usbip::request& request, const std::vector<uint8_t
 }
 
 void usbip_chip::deliver() {
-    while (!reads_.empty()) {
-        const uint32_t waiting = handle_->queue_status();
-        if (waiting == 0) return;
+    // Asked even while the host reads nothing: it is how an unplug on the bus shows.
+    for (uint32_t waiting = handle_->queue_status(); waiting > 0 && !reads_.empty();
+         waiting = handle_->queue_status()) {
         const pending_in read = reads_.front();
         reads_.pop_front();
         // As many packets as the host's buffer holds, each two status bytes and up to 62 bytes.

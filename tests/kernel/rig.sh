@@ -8,6 +8,8 @@
 #                                     machine's root (read-only; /tmp and /run writable), prints
 #                                     its output and exits with its status
 set -euo pipefail
+# depmod and modprobe, for an ordinary user too.
+export PATH=$PATH:/usr/sbin:/sbin
 
 modules=(vhci-hcd ftdi_sio 9p 9pnet_virtio virtio_pci)
 
@@ -15,7 +17,10 @@ prepare() {
     local rig=$1
     mkdir -p "$rig"
     rig=$(cd "$rig" && pwd)
-    [ -f "$rig/initrd.gz" ] && [ -f "$rig/vmlinuz" ] && return 0
+    # Made again when this script changes.
+    local key
+    key=$(sha256sum "$0" | cut -d' ' -f1)
+    [ -f "$rig/initrd.gz" ] && [ -f "$rig/vmlinuz" ] && [ "$(cat "$rig/key" 2>/dev/null)" = "$key" ] && return 0
     local package
     package=$(apt-cache depends linux-image-amd64 | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)$/\1/p' | head -n1)
     [ -n "$package" ] || { echo "rig: no kernel package behind linux-image-amd64" >&2; return 1; }
@@ -49,7 +54,7 @@ export PATH=/bin
 mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
-for m in vhci-hcd ftdi_sio 9p 9pnet_virtio virtio_pci; do modprobe $m || echo "rig: cannot load $m"; done
+for m in $(cat /modules); do modprobe $m || echo "rig: cannot load $m"; done
 mkdir -p /root /rig
 mount -t 9p -o trans=virtio,version=9p2000.L,ro hostroot /root
 mount -t 9p -o trans=virtio,version=9p2000.L rig /rig
@@ -67,11 +72,13 @@ sync
 poweroff -f
 INIT
     chmod +x "$rig/initrd/init"
+    echo "${modules[*]}" > "$rig/initrd/modules"
     (cd "$rig/initrd" && mkdir -p proc sys dev tmp && find . | cpio -o -H newc --quiet | gzip -1 > "$rig/initrd.gz.new")
     mv "$rig/initrd.gz.new" "$rig/initrd.gz"
     cp "$rig"/kernel/boot/vmlinuz-"$version" "$rig/vmlinuz.new" && mv "$rig/vmlinuz.new" "$rig/vmlinuz"
     # The package stays as the cache; its unpacked tree (400 MB) goes.
     rm -rf "$rig/kernel" "$rig/initrd"
+    echo "$key" > "$rig/key"
 }
 
 run() {
@@ -86,8 +93,9 @@ run() {
         echo
     } > "$io/command.sh"
     local started=$SECONDS
-    # TCG: KVM hangs in the firmware on these machines. The guest powers itself off.
-    timeout 600 qemu-system-x86_64 -accel tcg -m 1024 -smp 1 -nographic -no-reboot \
+    # TCG: KVM hangs in the firmware on these machines. The guest powers itself off; the limit
+    # ends a hung guest before CTest gives up on the test.
+    timeout 540 qemu-system-x86_64 -accel tcg -m 1024 -smp 1 -nographic -no-reboot \
         -kernel "$rig/vmlinuz" -initrd "$rig/initrd.gz" \
         -append "console=ttyS0 panic=-1 loglevel=3" \
         -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
