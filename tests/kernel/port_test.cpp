@@ -79,8 +79,8 @@ TEST_F(kernel_port, the_latency_timer_reads_2_in_sysfs_after_opening_and_the_chi
 // A scenario's unplug and plug events take the chip off the host's bus and put it back.
 TEST_F(kernel_port, scheduled_unplug_and_plug_take_the_port_away_and_bring_it_back) {
     bus.attach_lidar({.serial = "KD214E01"});
-    bus.schedule_unplug("KD214E01", time.now() + 1);
-    bus.schedule_plug("KD214E01", time.now() + 2);
+    bus.schedule_unplug("KD214E01", bus.now() + 1);
+    bus.schedule_plug("KD214E01", bus.now() + 2);
     plug_in();
     ASSERT_TRUE(port_of("KD214E01", 1));
     EXPECT_TRUE(
