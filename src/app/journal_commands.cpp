@@ -10,17 +10,13 @@
 #include "entry_reading.h"
 #include "journal_export.h"
 #include "output_file.h"
+#include "reading_report.h"
 
 namespace halvenmark {
 
 namespace {
 
 constexpr int done = 0, failed = 1, not_understood = 2;
-
-// Recorded times lie between 1970 and the year 9999; anything else is a damaged value.
-bool plausible_time(double seconds) {
-    return std::isfinite(seconds) && seconds >= 0 && seconds < 253402300800.0;
-}
 
 // Local time with its offset from UTC, as ISO 8601 has it: 2024-01-31 13:00:00+01:00.
 std::string local_time_text(double seconds) {

@@ -55,7 +55,13 @@ reading_report reading_reporter::report(const accepted_reading& reading) {
     return out;
 }
 
+bool plausible_time(double seconds_since_epoch) {
+    return std::isfinite(seconds_since_epoch) && seconds_since_epoch >= 0 &&
+           seconds_since_epoch < 253402300800.0;
+}
+
 std::string iso_utc_time(double seconds_since_epoch) {
+    if (!plausible_time(seconds_since_epoch)) return "invalid";
     const auto milliseconds = static_cast<int64_t>(std::llround(seconds_since_epoch * 1000));
     int64_t seconds = milliseconds / 1000;
     int64_t fraction = milliseconds % 1000;

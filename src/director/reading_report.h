@@ -49,7 +49,11 @@ private:
     uint64_t seq_ = 0;
 };
 
-// ISO 8601 in UTC with milliseconds: 2024-01-31T12:00:00.250Z.
+// Recorded times lie between 1970 and the year 9999; anything else is a damaged value.
+bool plausible_time(double seconds_since_epoch);
+
+// ISO 8601 in UTC with milliseconds: 2024-01-31T12:00:00.250Z; "invalid" for a time that
+// cannot be one.
 std::string iso_utc_time(double seconds_since_epoch);
 
 }  // namespace halvenmark

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace halvenmark {
@@ -36,6 +37,9 @@ TEST(payloads, time_is_iso_8601_utc_with_milliseconds) {
     EXPECT_EQ(iso_utc_time(noon + 0.0504), "2024-01-31T12:00:00.050Z");
     EXPECT_EQ(iso_utc_time(noon - 0.0005), "2024-01-31T12:00:00.000Z");
     EXPECT_EQ(iso_utc_time(noon + 86399.9996), "2024-02-01T12:00:00.000Z");
+    // A damaged stored time reads as no time at all, not as a date of its own.
+    for (const double absurd : {-6.9e15, 1e300, -1.0, std::nan(""), 253402300800.0})
+        EXPECT_EQ(iso_utc_time(absurd), "invalid") << absurd;
 }
 
 TEST(payloads, an_ultrasonic_reading_with_its_teach_confidence_and_temperature_numbered_from_one) {
