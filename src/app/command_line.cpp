@@ -93,8 +93,8 @@ const std::vector<option_row>& option_table() {
          "serial serves the simulated sensors on pseudo-terminals",
          [](program_options& o, const std::string& value) { o.driver = read_driver_choice(value); }},
         {"--data-folder", nullptr,
-         "keep nicknames and exports in $XDG_DATA_HOME/halvenmark (default ~/.local/share/halvenmark) "
-         "instead of the current folder",
+         "keep the journal, nicknames and exports in $XDG_DATA_HOME/halvenmark (default "
+         "~/.local/share/halvenmark) instead of the current folder",
          [](program_options& o, const std::string&) { o.use_data_folder = true; }},
         {"--journal-max-size", "SIZE",
          "remove the oldest sessions from the journal (Data/journal.sqlite) once it is larger than SIZE: "
@@ -121,7 +121,8 @@ const std::vector<option_row>& option_table() {
          }},
         {"--headless", nullptr,
          "run without a window or display on the sensor given by --sensor: one line per reading on "
-         "standard output, reconnecting by itself when the sensor comes back; SIGINT or SIGTERM end it",
+         "standard output, reconnecting by itself when the sensor comes back; SIGINT, SIGTERM or SIGHUP end "
+         "it",
          [](program_options& o, const std::string&) { o.headless = true; }},
         {"--sensor", "SERIAL", "--headless: the serial number of the sensor to use",
          [](program_options& o, const std::string& v) { o.headless_mode.serial = v; }},

@@ -42,7 +42,8 @@ for file in usr/bin/halvenmark usr/share/applications/com.velmoran.Halvenmark.de
   usr/share/icons/hicolor/48x48/apps/com.velmoran.Halvenmark.png \
   usr/share/icons/hicolor/256x256/apps/com.velmoran.Halvenmark.png \
   lib/udev/rules.d/70-halvenmark-ftdi.rules usr/share/man/man1/halvenmark.1.gz \
-  usr/share/doc/halvenmark/copyright usr/share/doc/halvenmark/README.md; do
+  usr/share/doc/halvenmark/copyright usr/share/doc/halvenmark/README.md \
+  usr/share/doc/halvenmark/journal.md; do
   [ -e "$root/$file" ] || fail "the package lacks /$file"
 done
 find "$root" -name libhalvenmark_sim_d2xx.so | grep -q . || fail "the package lacks the simulated library"
