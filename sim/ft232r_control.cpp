@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "follow_setting.h"
+
 namespace halvenmark::sim {
 
 namespace {
@@ -39,16 +41,6 @@ std::vector<uint8_t> string_descriptor(const std::string& text) {
 std::vector<uint8_t> up_to(std::vector<uint8_t> data, uint16_t length) {
     if (data.size() > length) data.resize(length);
     return data;
-}
-
-// A refusal of the simulated device keeps the old setting; a lost device is told above.
-template <class F>
-void follow(F&& setting) {
-    try {
-        setting();
-    } catch (const d2xx_error& error) {
-        if (error.status() == d2xx_status::io_error) throw;
-    }
 }
 
 }  // namespace

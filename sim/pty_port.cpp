@@ -14,6 +14,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "follow_setting.h"
+
 namespace halvenmark::sim {
 
 namespace {
@@ -25,17 +27,6 @@ constexpr double longest_wait = 0.02;
 
 [[noreturn]] void system_failure(const char* what) {
     throw std::system_error(errno, std::generic_category(), what);
-}
-
-// A setting the chip refuses leaves the old one in force, as on the chip; only a lost device
-// stops the carrying.
-template <class F>
-void follow(F&& setting) {
-    try {
-        setting();
-    } catch (const d2xx_error& error) {
-        if (error.status() == d2xx_status::io_error) throw;
-    }
 }
 
 }  // namespace

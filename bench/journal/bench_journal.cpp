@@ -147,20 +147,25 @@ rate export_rate(journal_reader& reader, const session_summary& session, export_
     return {readings / seconds, readings / cpu_seconds};
 }
 
+// Opens a journal at `path`, lets `run` route into it, and closes it; returns how long the
+// writer still took, after the routing, to have everything on disk.
+template <class Run>
+double journalled_run(const std::string& path, Run&& run) {
+    ticking_clock journal_time;
+    journal book(path, journal_limits{}, journal_time);
+    run(book);
+    const auto start = steady::now();
+    book.flush();
+    return std::chrono::duration<double>(steady::now() - start).count();
+}
+
 // Every line of the lidar at 1000 frames a second into the journal: the cost per line on
 // the director thread, the bytes per line on disk, and whether the writer keeps up.
 void fast_lidar_figures(long count, const std::string& path) {
     const run_result bare = route(count, {}, fast_lidar);
-    ticking_clock journal_time;
     run_result journalled{};
-    double close_seconds = 0;
-    {
-        journal book(path, journal_limits{}, journal_time);
-        journalled = route(count, {&book}, fast_lidar);
-        const auto start = steady::now();
-        book.flush();
-        close_seconds = std::chrono::duration<double>(steady::now() - start).count();
-    }
+    const double close_seconds =
+        journalled_run(path, [&](journal& book) { journalled = route(count, {&book}, fast_lidar); });
     const double bytes = static_cast<double>(std::filesystem::file_size(path));
     journal_reader reader(path);
     const session_summary session = reader.sessions().at(0);
@@ -190,19 +195,13 @@ int main(int argc, char** argv) {
     const std::string path = (folder / "journal.sqlite").string();
 
     const run_result bare = route(count, {});
-    ticking_clock journal_time;
     run_result journalled{};
     std::vector<double> call_seconds;
-    double close_seconds = 0;
-    {
-        journal book(path, journal_limits{}, journal_time);
+    const double close_seconds = journalled_run(path, [&](journal& book) {
         timed_sink timed(book);
         journalled = route(count, {&timed});
         call_seconds = std::move(timed.reading_seconds);
-        const auto start = steady::now();
-        book.flush();
-        close_seconds = std::chrono::duration<double>(steady::now() - start).count();
-    }
+    });
     const double bytes = static_cast<double>(std::filesystem::file_size(path));
 
     journal_reader reader(path);

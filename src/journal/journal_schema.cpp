@@ -18,7 +18,7 @@ constexpr int64_t journal_version = 2;
 // otherwise. The reading columns take no type, so a whole number stays whole; a line that is
 // no reading leaves them empty, which costs a byte each. `skipped` marks a reading line the
 // director passed over because it came too soon after the last accepted reading.
-constexpr const char* tables = R"(
+constexpr const char* sessions_table = R"(
 CREATE TABLE sessions(
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     started REAL NOT NULL,
@@ -34,6 +34,10 @@ CREATE TABLE sessions(
     last_line INTEGER,
     line_count INTEGER NOT NULL DEFAULT 0,
     reading_count INTEGER NOT NULL DEFAULT 0);
+)";
+
+// The other tables, made after `sessions`.
+constexpr const char* tables = R"(
 CREATE TABLE lines(
     id INTEGER PRIMARY KEY,
     session INTEGER NOT NULL,
@@ -101,23 +105,8 @@ CREATE VIEW lines_view AS SELECT
 // any row ever used; rows of removed sessions that an earlier version left behind go;
 // `tank_changes.max_fill` held the offset (height minus max fill height) and now holds the
 // max fill height as given; lines gain `skipped`.
+// `sessions` is renamed to `sessions_v1` and made anew before this runs.
 constexpr const char* from_version_1 = R"(
-ALTER TABLE sessions RENAME TO sessions_v1;
-CREATE TABLE sessions(
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    started REAL NOT NULL,
-    ended REAL,
-    last_time REAL,
-    connection_name TEXT NOT NULL,
-    serial_number TEXT NOT NULL,
-    description TEXT NOT NULL,
-    part_number TEXT NOT NULL,
-    nickname TEXT NOT NULL,
-    program_version TEXT NOT NULL,
-    first_line INTEGER,
-    last_line INTEGER,
-    line_count INTEGER NOT NULL DEFAULT 0,
-    reading_count INTEGER NOT NULL DEFAULT 0);
 INSERT INTO sessions SELECT * FROM sessions_v1;
 DROP TABLE sessions_v1;
 DELETE FROM sqlite_sequence WHERE name = 'sessions';
@@ -133,12 +122,16 @@ ALTER TABLE lines ADD COLUMN skipped INTEGER NOT NULL DEFAULT 0;
 
 void create_or_migrate(sqlite_db& db) {
     const int64_t version = db.query_whole("PRAGMA user_version");
-    if (version == 0 && db.query_whole("SELECT count(*) FROM sqlite_schema") == 0)
+    if (version == 0 && db.query_whole("SELECT count(*) FROM sqlite_schema") == 0) {
+        db.exec(sessions_table);
         db.exec(tables);
-    else if (version == 1)
+    } else if (version == 1) {
+        db.exec("ALTER TABLE sessions RENAME TO sessions_v1");
+        db.exec(sessions_table);
         db.exec(from_version_1);
-    else
+    } else {
         return;
+    }
     db.exec(views);
     db.exec("PRAGMA user_version=2");
 }

@@ -7,12 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pty_simulator.h"
 #include "serial_port_driver.h"
 #include "sim_bus.h"
+#include "wall_wait.h"
 
 namespace halvenmark::testing {
 
@@ -60,12 +60,7 @@ protected:
 
     // True once `condition` holds, false when it did not within `seconds`.
     static bool eventually(const std::function<bool()>& condition, double seconds = 5) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return holds_within(condition, seconds, std::chrono::milliseconds(2));
     }
 };
 
