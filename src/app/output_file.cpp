@@ -34,13 +34,13 @@ std::string folder_of(const std::string& path) {
 }
 
 // The same file as one of the journal's, by device and inode, however the paths are spelled
-// (other folder names, hard links). A log or shared-memory file that does not exist yet is
-// the one of that name in the journal's folder, where SQLite would make it.
+// (other folder names, hard links). A log, shared-memory or session-lock file that does not
+// exist yet is the one of that name in the journal's folder, where it would be made.
 bool is_journal_file(const std::string& target, const std::string& journal_path) {
     const auto target_status = status_of(target);
     const std::string name = std::filesystem::path(target).filename().string();
     const std::string journal_name = std::filesystem::path(journal_path).filename().string();
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    for (const char* suffix : {"", "-wal", "-shm", "-lock"}) {
         if (same_file(target_status, status_of(journal_path + suffix))) return true;
         if (!target_status && name == journal_name + suffix &&
             same_file(status_of(folder_of(target)), status_of(folder_of(journal_path))))

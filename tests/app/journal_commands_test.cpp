@@ -255,7 +255,8 @@ TEST_F(journal_commands, the_jsonl_export_gives_each_reading_the_object_the_brok
 }
 
 // Whatever names the journal's files (another spelling, a hard or a symbolic link), while
-// the journal is closed and while a recorder holds it open with its log beside it.
+// the journal is closed and while a recorder holds it open with its log and its session
+// locks beside it.
 TEST_F(journal_commands, an_export_onto_the_journal_or_its_log_files_is_refused_and_the_journal_kept) {
     make_journal();
     std::filesystem::create_directories(folder / "sub");
@@ -266,7 +267,8 @@ TEST_F(journal_commands, an_export_onto_the_journal_or_its_log_files_is_refused_
                                    (folder / "alias.sqlite").string(),
                                    (folder / "link.csv").string(),
                                    journal_path + "-wal",
-                                   (folder / "sub" / ".." / "journal.sqlite-shm").string()};
+                                   (folder / "sub" / ".." / "journal.sqlite-shm").string(),
+                                   journal_path + "-lock"};
     const auto refuse_all = [&] {
         for (const std::string& output : outputs) {
             EXPECT_EQ(run({"export", "1", "--output", output}, journal_path), 1) << output;
