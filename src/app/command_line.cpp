@@ -102,8 +102,8 @@ const std::vector<option_row>& option_table() {
          "text (the default) or jsonl (the JSON object the broker gets)",
          [](program_options& o, const std::string& v) { o.output_file = v; }},
         {"--format", "FORM",
-         "export: csv, the range-history file that Save History writes (the default), or jsonl, one "
-         "JSON object per reading",
+         "export: csv, the range-history file that Save History writes (the default), or jsonl, the "
+         "JSON object the broker gets for each reading",
          [](program_options& o, const std::string& v) {
              if (v != "csv" && v != "jsonl")
                  throw command_line_error("--format is csv or jsonl, not '" + v + "'");
@@ -111,7 +111,8 @@ const std::vector<option_row>& option_table() {
          }},
         {"--headless", nullptr,
          "run without a window or display on the sensor given by --sensor: one line per reading on "
-         "standard output, reconnecting by itself when the sensor comes back; SIGINT or SIGTERM end it",
+         "standard output, reconnecting by itself when the sensor comes back; SIGINT, SIGTERM or SIGHUP end "
+         "it",
          [](program_options& o, const std::string&) { o.headless = true; }},
         {"--sensor", "SERIAL", "--headless: the serial number of the sensor to use",
          [](program_options& o, const std::string& v) { o.headless_mode.serial = v; }},
