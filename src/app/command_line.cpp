@@ -112,8 +112,8 @@ const std::vector<option_row>& option_table() {
          "text (the default) or jsonl (the JSON object the broker gets)",
          [](program_options& o, const std::string& v) { o.output_file = v; }},
         {"--format", "FORM",
-         "export: csv, the range-history file that Save History writes (the default), or jsonl, one "
-         "JSON object per reading",
+         "export: csv, the range-history file that Save History writes (the default), or jsonl, the "
+         "JSON object the broker gets for each reading",
          [](program_options& o, const std::string& v) {
              if (v != "csv" && v != "jsonl")
                  throw command_line_error("--format is csv or jsonl, not '" + v + "'");

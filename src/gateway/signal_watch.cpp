@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <mutex>
 #include <stdexcept>
 
 namespace halvenmark {
@@ -20,9 +21,20 @@ sigset_t ending_signals() {
     return set;
 }
 
+// A program started from here (the browser a web link opens) takes the signals as usual: a
+// blocked signal and an ignored SIGPIPE would outlive its exec. Only what is safe in a signal
+// handler is called.
+void restore_in_child() {
+    const sigset_t set = ending_signals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_DFL);
+}
+
 }  // namespace
 
 signal_watch::signal_watch() {
+    static std::once_flag restoring;
+    std::call_once(restoring, [] { pthread_atfork(nullptr, nullptr, restore_in_child); });
     const sigset_t set = ending_signals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::signal(SIGPIPE, SIG_IGN);

@@ -6,7 +6,7 @@ namespace halvenmark {
 // are blocked and read from a descriptor, so no work happens in a signal handler. Made before
 // any thread starts, since threads inherit the blocked signals. SIGPIPE is ignored from then
 // on: standard output closed by its reader (`| head`) must not end a recording; the failed
-// write is the writer's to see.
+// write is the writer's to see. A child made by fork() gets both back as they were.
 class signal_watch {
 public:
     signal_watch();
