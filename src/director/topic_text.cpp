@@ -4,47 +4,16 @@
 #include <optional>
 #include <stdexcept>
 
+#include "utf8_text.h"
+
 namespace halvenmark {
 
 namespace {
 
-struct code_point {
-    char32_t value = 0;
-    size_t length = 0;
-};
-
-// The well-formed UTF-8 character at `at` (no overlong forms, no surrogates, at most
-// U+10FFFF), or none.
-std::optional<code_point> utf8_at(std::string_view text, size_t at) {
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[at + i]); };
-    const uint8_t first = byte(0);
-    if (first < 0x80) return code_point{first, 1};
-    size_t length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if ((first & 0xE0) == 0xC0) {
-        length = 2, value = first & 0x1F, least = 0x80;
-    } else if ((first & 0xF0) == 0xE0) {
-        length = 3, value = first & 0x0F, least = 0x800;
-    } else if ((first & 0xF8) == 0xF0) {
-        length = 4, value = first & 0x07, least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (at + length > text.size()) return std::nullopt;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-        value = (value << 6) | (byte(i) & 0x3F);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-    return code_point{value, length};
-}
-
 // Characters a broker may refuse in a topic even though they are UTF-8.
 bool refused_by_brokers(char32_t c) {
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
     const bool noncharacter = (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
-    return control || noncharacter;
+    return is_control_character(c) || noncharacter;
 }
 
 bool kept_in_level(char32_t c, size_t at) {
