@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -207,6 +208,28 @@ void check_combinations(program_options& options) {
     if (options.mqtt.broker && !options.command.empty()) throw command_line_error("--mqtt runs no command");
 }
 
+// The toolkit's own options that take the next argument as their value (QGuiApplication,
+// QApplication and the X11 platform), as in `-platform offscreen` or `-style fusion`.
+bool is_toolkit_option_with_value(const std::string& argument) {
+    static const std::set<std::string> with_value = {"-platform",
+                                                     "-platformpluginpath",
+                                                     "-platformtheme",
+                                                     "-plugin",
+                                                     "-qwindowgeometry",
+                                                     "-geometry",
+                                                     "-qwindowtitle",
+                                                     "-title",
+                                                     "-qwindowicon",
+                                                     "-icon",
+                                                     "-session",
+                                                     "-style",
+                                                     "-stylesheet",
+                                                     "-display",
+                                                     "-name",
+                                                     "-visual"};
+    return with_value.contains(argument);
+}
+
 const option_row* find_option(const std::string& name) {
     for (const option_row& row : option_table())
         if (name == row.name) return &row;
@@ -245,7 +268,10 @@ program_options parse_command_line(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (argument.rfind("--", 0) != 0) {
             // Single-dash arguments belong to the toolkit, and so do their values.
-            if (argument.size() > 1 && argument[0] == '-') continue;
+            if (argument.size() > 1 && argument[0] == '-') {
+                if (is_toolkit_option_with_value(argument)) ++i;
+                continue;
+            }
             options.command.push_back(argument);
             continue;
         }

@@ -92,8 +92,15 @@ int run_journal_command(const program_options& options, const std::string& journ
         err << "halvenmark: sessions takes no argument\n";
         return not_understood;
     }
-    if (!std::filesystem::exists(journal_path)) {
+    std::error_code unreadable;
+    const std::filesystem::file_status journal_status = std::filesystem::status(journal_path, unreadable);
+    if (journal_status.type() == std::filesystem::file_type::not_found) {
         err << "halvenmark: no journal at " << journal_path << "\n";
+        return failed;
+    }
+    // A folder of another user on the way, a loop of links.
+    if (unreadable) {
+        err << "halvenmark: cannot read " << journal_path << ": " << unreadable.message() << "\n";
         return failed;
     }
     try {

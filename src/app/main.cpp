@@ -2,13 +2,10 @@
 // the director thread; the process ends when the window has closed and the director has
 // returned.
 #include <QApplication>
-#include <QFileInfo>
-#include <QIcon>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
-#include "application.h"
 #include "command_line.h"
 #include "data_folder.h"
 #include "device_backend.h"
@@ -17,50 +14,18 @@
 #include "journal_commands.h"
 #include "publishing.h"
 #include "qt_dialogs.h"
+#include "window_program.h"
 
 using namespace halvenmark;
 
 namespace {
-
-// "Velmoran.ico" from the working directory when it is there, else the program's own icon.
-QIcon window_icon() {
-    if (QFileInfo::exists("Velmoran.ico")) {
-        QIcon icon("Velmoran.ico");
-        if (!icon.isNull()) return icon;
-    }
-    return QIcon(":/halvenmark/velmoran_icon.png");
-}
 
 int run_window(int argc, char** argv, const program_options& options) {
     // Before Qt starts its threads: they all leave the ending signals to the watch.
     signal_watch endings;
     QApplication qt(argc, argv);
     qt_dialogs ask;
-
-    const backend_plan plan = plan_backend(options, QCoreApplication::applicationDirPath().toStdString(),
-                                           std::getenv("HALVENMARK_D2XX_LIBRARY"));
-    std::unique_ptr<device_backend> backend = open_backend(plan, ask);
-    if (!backend) return 0;
-
-    QApplication::setWindowIcon(window_icon());
-    wall_clock time;
-    // Opened on its own thread; it outlives the director, which writes to it to the end.
-    journal book(default_journal_file,
-                 journal_limits{options.journal_max_bytes, options.journal_max_age_days}, time);
-    application program(backend->driver(), time, ask);
-    program.add_recording_sink(book);
-    // What goes wrong with the broker is told on standard output and in the log pane.
-    auto publisher = start_publishing(options.mqtt, [&program](const std::string& line) {
-        std::cout << (line + "\n") << std::flush;
-        program.from_director().push(queue_message("add_log_msg").with("data", line + "\n"));
-    });
-    if (publisher) program.add_recording_sink(*publisher);
-    ask.set_parent(program.window());
-    program.close_on(endings);
-    program.start();
-    program.run_event_loop();
-    program.join_director();
-    return 0;
+    return run_window_program(options, ask, endings);
 }
 
 // The folder of the running program, where the simulated library sits.

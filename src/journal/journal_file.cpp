@@ -31,7 +31,8 @@ std::string set_journal_aside(const std::string& path, double now) {
         if (!std::filesystem::exists(path + suffix, error)) continue;
         if (!std::filesystem::exists(aside.path + suffix, error))
             std::filesystem::rename(path + suffix, aside.path + suffix, error);
-        if (error || std::filesystem::exists(path + suffix))
+        // One that cannot be checked is taken as still there.
+        if (error || std::filesystem::exists(path + suffix, error) || error)
             throw journal_error(SQLITE_IOERR, "cannot move " + path + suffix + " beside " + aside.path);
     }
     return aside.path;

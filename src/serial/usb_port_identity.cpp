@@ -12,14 +12,21 @@ namespace {
 
 constexpr const char* interface_number_file = "bInterfaceNumber";
 
+// The folders in `folder` whose names start with `prefix`; what cannot be read is passed over.
+std::vector<fs::path> folders_in(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        std::error_code unknown;
+        if (entry->is_directory(unknown) && entry->path().filename().string().starts_with(prefix))
+            found.push_back(entry->path());
+    }
+    return found;
+}
+
 // An interface that carries a serial port has a terminal below it (ttyUSB0 for the FTDI
 // driver, tty/ for CDC ACM).
-bool carries_a_port(const fs::path& interface) {
-    std::error_code error;
-    for (const auto& child : fs::directory_iterator(interface, error))
-        if (child.is_directory() && child.path().filename().string().starts_with("tty")) return true;
-    return false;
-}
+bool carries_a_port(const fs::path& interface) { return !folders_in(interface, "tty").empty(); }
 
 std::optional<unsigned> interface_number(const fs::path& interface) {
     std::ifstream in(interface / interface_number_file);
@@ -36,18 +43,16 @@ std::optional<usb_port_position> find_usb_port_position(const fs::path& sysfs_ro
     fs::path place = fs::canonical(sysfs_root / "class" / "tty" / tty_name / "device", error);
     if (error) return std::nullopt;
     // The FTDI driver puts a port directory below the interface; CDC ACM uses the interface.
-    if (!fs::exists(place / interface_number_file)) place = place.parent_path();
+    if (!fs::exists(place / interface_number_file, error)) place = place.parent_path();
     const std::optional<unsigned> own = interface_number(place);
     if (!own) return std::nullopt;
 
     const fs::path device = place.parent_path();
     const std::string interface_prefix = device.filename().string() + ":";
     std::vector<unsigned> ports;
-    for (const auto& child : fs::directory_iterator(device, error)) {
-        if (!child.is_directory() || !child.path().filename().string().starts_with(interface_prefix))
-            continue;
-        const std::optional<unsigned> number = interface_number(child.path());
-        if (number && carries_a_port(child.path())) ports.push_back(*number);
+    for (const fs::path& interface : folders_in(device, interface_prefix)) {
+        const std::optional<unsigned> number = interface_number(interface);
+        if (number && carries_a_port(interface)) ports.push_back(*number);
     }
     std::sort(ports.begin(), ports.end());
     const auto at = std::find(ports.begin(), ports.end(), *own);

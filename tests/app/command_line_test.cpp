@@ -16,10 +16,24 @@ TEST(command_line, no_arguments_open_the_window_on_the_d2xx_library) {
 
 TEST(command_line, flags_and_command_words) {
     const program_options options =
-        parse_command_line({"--simulate", "-platform", "--data-folder", "sessions", "7"});
+        parse_command_line({"--simulate", "-reverse", "--data-folder", "sessions", "7"});
     EXPECT_TRUE(options.simulate);
     EXPECT_TRUE(options.use_data_folder);
     EXPECT_EQ(options.command, (std::vector<std::string>{"sessions", "7"}));
+}
+
+TEST(command_line, the_toolkits_options_keep_their_values_out_of_the_command) {
+    const std::pair<std::vector<std::string>, std::vector<std::string>> rows[] = {
+        {{"-platform", "offscreen"}, {}},
+        {{"-style", "fusion", "--simulate"}, {}},
+        {{"-display", ":1"}, {}},
+        {{"-qwindowtitle", "Tank 3", "-platformtheme", "gtk3"}, {}},
+        {{"sessions", "-platform", "offscreen"}, {"sessions"}},
+        {{"-style=fusion", "sessions"}, {"sessions"}},
+        {{"-reverse", "export", "3"}, {"export", "3"}},
+    };
+    for (const auto& [arguments, command] : rows)
+        EXPECT_EQ(parse_command_line(arguments).command, command) << ::testing::PrintToString(arguments);
 }
 
 TEST(command_line, driver_choice_takes_each_backend_by_name) {

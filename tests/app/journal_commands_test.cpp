@@ -123,9 +123,15 @@ TEST_F(journal_commands, refusals_say_why_and_end_with_a_non_zero_status) {
         std::string said;
     };
     const std::string missing = (folder / "Data" / "journal.sqlite").string();
-    const row rows[] = {
+    const std::string loop = (folder / "loop.sqlite").string();
+    std::filesystem::create_symlink("loop.sqlite", loop);
+    const std::string unreadable =
+        "halvenmark: cannot read " + loop + ": Too many levels of symbolic links\n";
+    std::vector<row> rows = {
         {{"sessions"}, missing, 1, "halvenmark: no journal at " + missing + "\n"},
         {{"export", "1"}, missing, 1, "halvenmark: no journal at " + missing + "\n"},
+        {{"sessions"}, loop, 1, unreadable},
+        {{"export", "1"}, loop, 1, unreadable},
         {{"export", "7"}, journal_path, 1, "halvenmark: no session 7 in " + journal_path + "\n"},
         {{"export", "1", "--output", (folder / "no" / "x.csv").string()},
          journal_path,
@@ -140,6 +146,16 @@ TEST_F(journal_commands, refusals_say_why_and_end_with_a_non_zero_status) {
         {{"sessions", "1"}, journal_path, 2, "halvenmark: sessions takes no argument\n"},
         {{"replay"}, journal_path, 2, "halvenmark: unknown command replay\nTry 'halvenmark --help'.\n"},
     };
+    // A folder that may not be searched, as another user's; the superuser searches any.
+    const auto closed = folder / "closed";
+    std::filesystem::create_directory(closed);
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_read);
+    if (geteuid() != 0)
+        rows.push_back(
+            {{"sessions"},
+             (closed / "journal.sqlite").string(),
+             1,
+             "halvenmark: cannot read " + (closed / "journal.sqlite").string() + ": Permission denied\n"});
     for (const row& r : rows) {
         EXPECT_EQ(run(r.arguments, r.journal), r.status) << r.arguments.front();
         EXPECT_EQ(err_text, r.said);
@@ -161,6 +177,69 @@ TEST_F(journal_commands, the_program_lists_and_exports_without_a_display) {
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
     EXPECT_EQ(file_text(folder / "export.jsonl").rfind("{\"sensor\":\"S1\",\"seq\":1,", 0), 0u);
     EXPECT_EQ(file_text(folder / "errors.txt"), "");
+}
+
+// Regression: `--output /dev/stdout >> all.csv` replaced all.csv, and a pipe or a process
+// substitution behind /dev/fd was refused. A descriptor the shell hands over is written as it
+// stands: appended to where it appends, into the pipe where it is one.
+TEST_F(journal_commands, an_export_to_a_descriptor_of_the_shell_goes_where_the_descriptor_goes) {
+    make_journal();
+    ASSERT_EQ(run({"export", "1", "--output", (folder / "plain.csv").string()}, journal_path), 0) << err_text;
+    const std::string exported = file_text(folder / "plain.csv");
+    std::filesystem::create_directories(folder / "Data");
+    std::filesystem::rename(journal_path, folder / "Data" / "journal.sqlite");
+    struct row {
+        std::string redirected;  // what follows `halvenmark export 1 --output`
+        std::string file;
+        std::string expected;
+    };
+    const std::string earlier = "earlier lines\n";
+    const row rows[] = {
+        {"/dev/stdout >> all.csv", "all.csv", earlier + exported},
+        {"/dev/fd/3 3>> fd3.csv", "fd3.csv", earlier + exported},
+        {"/proc/self/fd/1 >> self.csv", "self.csv", earlier + exported},
+        {"/dev/stdout > new.csv", "new.csv", exported},
+        {"/dev/stdout | cat > piped.csv", "piped.csv", exported},
+        {">(cat > substituted.csv); wait $!", "substituted.csv", exported},
+    };
+    const std::string program = HALVENMARK_PROGRAM;
+    for (const row& r : rows) {
+        std::ofstream(folder / r.file) << earlier;
+        // Through bash, which makes the process substitution; its script in single quotes.
+        const std::string command = "cd '" + folder.string() + "' && bash -c '\"" + program +
+                                    "\" export 1 --output " + r.redirected + "' 2> errors.txt";
+        EXPECT_EQ(std::system(command.c_str()), 0)
+            << r.redirected << ": " << file_text(folder / "errors.txt");
+        EXPECT_EQ(file_text(folder / r.file), r.expected) << r.redirected;
+    }
+}
+
+// The journal reached through a link: SQLite keeps its log and shared memory beside the file
+// the link leads to, the session locks go beside the link.
+TEST_F(journal_commands, an_export_onto_the_log_files_of_a_linked_journal_is_refused) {
+    make_journal();
+    std::filesystem::create_directories(folder / "elsewhere");
+    std::filesystem::rename(journal_path, folder / "elsewhere" / "journal.sqlite");
+    std::filesystem::create_symlink("elsewhere/journal.sqlite", journal_path);
+    const std::string real = (folder / "elsewhere" / "journal.sqlite").string();
+    const std::string outputs[] = {real, real + "-wal", real + "-shm", journal_path + "-lock",
+                                   (folder / "elsewhere" / "." / "journal.sqlite-wal").string()};
+    const auto refuse_all = [&] {
+        for (const std::string& output : outputs) {
+            EXPECT_EQ(run({"export", "1", "--output", output}, journal_path), 1) << output;
+            EXPECT_EQ(err_text,
+                      "halvenmark: cannot write " + output + ": it is the journal " + journal_path + "\n");
+        }
+    };
+    refuse_all();
+    virtual_clock time(noon + 7200);
+    journal recorder(journal_path, {}, time);
+    recorder.session_started(session_start{noon + 7200, "0 - KD0161 Quillaro - S3", "S3", "KD0161 Quillaro",
+                                           "KD0161", "", "V1.2.1"});
+    recorder.flush();
+    ASSERT_TRUE(std::filesystem::exists(real + "-wal"));
+    ASSERT_TRUE(std::filesystem::exists(journal_path + "-lock"));
+    refuse_all();
 }
 
 // What the device tells about itself may hold anything; a damaged journal may hold any time.

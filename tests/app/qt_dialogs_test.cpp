@@ -9,11 +9,13 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "driver_check.h"
 #include "element_placement.h"
+#include "window_program.h"
 
 namespace halvenmark {
 namespace {
@@ -66,6 +68,22 @@ TEST(qt_dialogs, message_texts_are_helvetica_36_with_the_window_font_mapping) {
             EXPECT_EQ(QFontInfo(s.font).family(), QFontInfo(window_font).family());
         }
     }
+}
+
+// Regression: the window program ended with status 0 after the two boxes, as if all had gone
+// well; headless mode ends with 1 then.
+TEST(window_program, ends_with_a_failure_status_when_its_driver_cannot_be_loaded) {
+    setenv("HALVENMARK_D2XX_LIBRARY", "/nonexistent/libftd2xx.so", 1);
+    program_options options;
+    options.driver = driver_choice::d2xx;
+    qt_dialogs ask;
+    signal_watch endings;
+    int status = 0;
+    const std::vector<shown_text> seen =
+        texts_shown_while([&] { status = run_window_program(options, ask, endings); });
+    unsetenv("HALVENMARK_D2XX_LIBRARY");
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(status, 1);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ TEST(device_text, control_characters_and_bytes_that_are_no_utf8_are_escaped_the_
          "C1 \\x9b31m"},  // and as a bare byte (ISO 8859-1)
         {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},
         {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong
+        {"\xe0\x82\xa9", "\\xe0\\x82\\xa9"},           // overlong in three bytes
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
         {"cut \xe2\x82", "cut \\xe2\\x82"},

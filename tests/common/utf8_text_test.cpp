@@ -18,6 +18,8 @@ TEST(utf8_text, well_formed_text_without_zero_bytes_only) {
                          row{"caf\xe9"sv, false},           // ISO 8859-1
                          row{"\xc3"sv, false},              // cut short
                          row{"\xc0\xaf"sv, false},          // overlong
+                         row{"\xe0\x82\xa9"sv, false},      // overlong in three bytes
+                         row{"\xf0\x82\x82\xac"sv, false},  // and in four
                          row{"\xed\xa0\x80"sv, false},      // a surrogate
                          row{"\xf4\x90\x80\x80"sv, false},  // past U+10FFFF
                          row{"\xe2\x28\xa1"sv, false}})     // a continuation missing

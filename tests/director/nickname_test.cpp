@@ -13,6 +13,14 @@ struct nicknames : testing::director_fixture {
     std::filesystem::path data = folder / "Data";
     std::filesystem::path file = data / "sensor_memory.json";
 
+    // The file alone: no temporary file is left beside it.
+    void expect_the_file_alone() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(data))
+            names.push_back(entry.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"sensor_memory.json"});
+    }
+
     // Names of files set aside carry the local time.
     nicknames() { testing::use_utc(); }
 
@@ -47,7 +55,7 @@ TEST_F(nicknames, one_entry_is_written_in_the_six_line_form) {
     director.assign_sensor_nickname("A100", "Tank1");
     EXPECT_TRUE(ask.errors().empty());
     EXPECT_EQ(testing::file_text(file), "[\n  {\n    \"Nickname\": \"Tank1\",\n    \"SN\": \"A100\"\n  }\n]");
-    EXPECT_FALSE(std::filesystem::exists(data / "sensor_memory.json.tmp"));
+    expect_the_file_alone();
 }
 
 TEST_F(nicknames, every_entry_of_a_serial_changes_a_new_serial_is_appended_other_keys_kept) {
@@ -200,7 +208,7 @@ TEST_F(nicknames, a_write_that_fails_midway_leaves_the_old_file_whole) {
 
     EXPECT_EQ(ask.errors().size(), 2u);
     EXPECT_EQ(testing::file_text(file), before);
-    EXPECT_FALSE(std::filesystem::exists(data / "sensor_memory.json.tmp"));
+    expect_the_file_alone();
     EXPECT_EQ(d->nickname_of("A100"), std::string(200, 'x'));
 }
 

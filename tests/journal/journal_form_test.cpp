@@ -116,10 +116,11 @@ TEST_F(journal_form, lines_are_stored_as_text_where_they_are_text) {
             time.now(), "0 - KD0161 Quillaro - S1", "S1", "KD0161 Quillaro", "KD0161", "", "V1.2.1", {}, {}});
         book.line_received(time.now(), "R01000 T80\r");
         book.line_received(time.now(), std::string_view("YY\x10\x00\xff", 5));
+        book.line_received(time.now(), "R\xe0\x82\xa9\r");  // an overlong form, no text
         book.session_ended(time.now());
     }
     EXPECT_EQ(query_text("SELECT group_concat(typeof(line)) FROM (SELECT line FROM lines ORDER BY id)"),
-              "text,blob");
+              "text,blob,blob");
     EXPECT_EQ(query_text("SELECT line FROM lines ORDER BY id LIMIT 1"), "R01000 T80\r");
 }
 

@@ -42,7 +42,9 @@ TEST(serial_topic_level, leaves_ordinary_serials_and_escapes_what_a_level_cannot
         {"A\x01\x1F\x7F", "A%01%1F%7F"},
         {"\xC2\x85", "%C2%85"},         // a C1 control character
         {"\xEF\xBF\xBF", "%EF%BF%BF"},  // a noncharacter
+        {"\xEF\xB7\x90", "%EF%B7%90"},  // and one of the block U+FDD0 to U+FDEF
         {"\xC0\xAF", "%C0%AF"},         // an overlong '/'
+        {"\xE0\x82\xA9", "%E0%82%A9"},  // an overlong copyright sign in three bytes
         {"\xED\xA0\x80", "%ED%A0%80"},  // a surrogate
         {"\xF0\x9F\x98", "%F0%9F%98"},  // cut short
         {"", ""},
@@ -95,6 +97,8 @@ TEST(check_topic_prefix, refuses_what_the_broker_would_not_take_with_the_reason)
         {"a\xE9", "not UTF-8"},
         {std::string("a\0b", 3), "control character"},
         {"a\tb", "control character"},
+        {"a\xEF\xB7\x90", "noncharacter"},
+        {"a\xE0\x82\xA9", "not UTF-8"},
         {std::string(longest_topic_prefix, 'x'), nullptr},
         {std::string(longest_topic_prefix + 1, 'x'), "longer than"},
         {std::string(70000, 'x'), "longer than"},

@@ -54,6 +54,22 @@ TEST_F(fake_sysfs, a_port_is_placed_among_the_serial_ports_of_its_device) {
     EXPECT_FALSE(find_usb_port_position(root, "ttyS0"));
 }
 
+// Regression: a loop of links where the tree is read threw out of the port listing.
+TEST_F(fake_sysfs, a_loop_of_links_in_the_tree_is_passed_over) {
+    add_interface("1-2", 0, "ttyUSB0", true);
+    add_interface("1-2", 1, "ttyUSB1", true);
+    const fs::path interface = root / "devices" / "usb1" / "1-2" / "1-2:1.0";
+    fs::create_symlink("bInterfaceNumber", interface / "ttyUSB0" / "bInterfaceNumber");
+    fs::create_symlink("1-2:1.7", root / "devices" / "usb1" / "1-2" / "1-2:1.7");
+    fs::create_symlink("ttyX", interface / "ttyX");
+    for (const char* tty : {"ttyUSB0", "ttyUSB1"}) {
+        std::optional<usb_port_position> position;
+        EXPECT_NO_THROW(position = find_usb_port_position(root, tty)) << tty;
+        ASSERT_TRUE(position) << tty;
+        EXPECT_EQ(position->count, 2u) << tty;
+    }
+}
+
 TEST(usb_port_entry, names_each_port_of_a_multi_port_chip_with_its_letter) {
     const struct {
         usb_port_position position;

@@ -1,0 +1,58 @@
+#include "window_program.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <cstdlib>
+#include <iostream>
+
+#include "application.h"
+#include "device_backend.h"
+#include "journal.h"
+#include "publishing.h"
+
+namespace halvenmark {
+
+namespace {
+
+constexpr int closed = 0, no_driver = 1;
+
+// "Velmoran.ico" from the working directory when it is there, else the program's own icon.
+QIcon window_icon() {
+    if (QFileInfo::exists("Velmoran.ico")) {
+        QIcon icon("Velmoran.ico");
+        if (!icon.isNull()) return icon;
+    }
+    return QIcon(":/halvenmark/velmoran_icon.png");
+}
+
+}  // namespace
+
+int run_window_program(const program_options& options, qt_dialogs& ask, signal_watch& endings) {
+    const backend_plan plan = plan_backend(options, QCoreApplication::applicationDirPath().toStdString(),
+                                           std::getenv("HALVENMARK_D2XX_LIBRARY"));
+    std::unique_ptr<device_backend> backend = open_backend(plan, ask);
+    if (!backend) return no_driver;
+
+    QApplication::setWindowIcon(window_icon());
+    wall_clock time;
+    // Opened on its own thread; it outlives the director, which writes to it to the end.
+    journal book(default_journal_file,
+                 journal_limits{options.journal_max_bytes, options.journal_max_age_days}, time);
+    application program(backend->driver(), time, ask);
+    program.add_recording_sink(book);
+    // What goes wrong with the broker is told on standard output and in the log pane.
+    auto publisher = start_publishing(options.mqtt, [&program](const std::string& line) {
+        std::cout << (line + "\n") << std::flush;
+        program.from_director().push(queue_message("add_log_msg").with("data", line + "\n"));
+    });
+    if (publisher) program.add_recording_sink(*publisher);
+    ask.set_parent(program.window());
+    program.close_on(endings);
+    program.start();
+    program.run_event_loop();
+    program.join_director();
+    return closed;
+}
+
+}  // namespace halvenmark

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "command_line.h"
+#include "qt_dialogs.h"
+#include "signal_watch.h"
+
+namespace halvenmark {
+
+// The window program once the toolkit has started: the sensors' driver, the journal, the
+// broker, the window and the director thread, until the window closes or `endings` sees a
+// signal. Returns the exit status: 0 once the window has closed, 1 when the driver could not
+// be loaded (after its two error boxes), as headless mode ends then.
+int run_window_program(const program_options& options, qt_dialogs& ask, signal_watch& endings);
+
+}  // namespace halvenmark
