@@ -69,7 +69,7 @@ mqtt_connection::attempt mqtt_connection::connect(const std::string& will_topic)
                        .keep_alive_interval(keep_alive)
                        .connect_timeout(connect_timeout)
                        // Room for the status and count sent beside the buffer's messages.
-                       .max_inflight(in_flight_limit + 8)
+                       .max_inflight(static_cast<int>(in_flight_limit) + 8)
                        .automatic_reconnect(false)
                        .will(mqtt::message(will_topic, std::string("offline"), 1, true));
     if (settings_.credentials)

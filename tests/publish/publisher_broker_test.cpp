@@ -101,6 +101,8 @@ TEST_F(publisher_with_broker, a_full_buffer_drops_the_oldest_and_the_count_goes_
     EXPECT_EQ(seqs(watcher.on("site/S1/reading")),
               (std::vector<int64_t>{16, 17, 18, 19, 20, 21, 22, 23, 24, 25}));
     EXPECT_EQ(watcher.on("site/S1/dropped").back().payload, "15");
+    for (const auto& m : watcher.messages())
+        std::cerr << "DBG " << m.topic << " " << m.payload.substr(0, 30) << "\n";
     const auto statuses = watcher.on("site/S1/status");
     EXPECT_EQ(statuses.back().payload, "online");
     EXPECT_GE(statuses.size(), 2u);  // again after the broker came back, with the count
@@ -120,10 +122,26 @@ TEST_F(publisher_with_broker, ending_publishes_what_waits_and_the_sensor_offline
     sink.reset();
     ASSERT_TRUE(watcher.wait_for_on("site/S1/reading", 50, 10));
     EXPECT_EQ(seqs(watcher.on("site/S1/reading")).back(), 50);
-    ASSERT_TRUE(watcher.wait_for_on("site/S1/status", 2, 10));
-    EXPECT_EQ(watcher.on("site/S1/status").back().payload, "offline");
-    ASSERT_FALSE(watcher.on("site/S1/dropped").empty());
+    // The "online" may not have gone out before the "offline" replaced it.
+    ASSERT_TRUE(watcher.wait_for_last_on("site/S1/status", "offline", 10));
+    ASSERT_TRUE(watcher.wait_for_on("site/S1/dropped", 1, 10));
     EXPECT_EQ(watcher.on("site/S1/dropped").back().payload, "0");
+}
+
+// The drain runs out with readings still waiting: what the broker keeps for the sensor after
+// the end must not be "online".
+TEST_F(publisher_with_broker, a_backlog_at_the_end_leaves_the_sensor_offline_on_the_broker) {
+    mqtt_subscriber watcher(broker_.server_uri(), "site/S1/status");
+    auto sink = publisher(100000);
+    start_session(*sink);
+    ASSERT_TRUE(watcher.wait_for_last_on("site/S1/status", "online", 10));
+    broker_.freeze();
+    readings(*sink, 5000);
+    sink->session_ended(1706702500.0);
+    sink.reset();
+    broker_.thaw();
+    mqtt_subscriber late(broker_.server_uri(), "site/S1/status");
+    EXPECT_TRUE(late.wait_for_last_on("site/S1/status", "offline", 10));
 }
 
 TEST_F(publisher_with_broker, serials_of_any_bytes_publish_under_one_level_each) {
@@ -146,8 +164,7 @@ TEST_F(publisher_with_broker, serials_of_any_bytes_publish_under_one_level_each)
         ASSERT_TRUE(watcher.wait_for_on("site/" + s.level + "/reading", 3, 20)) << s.level;
         EXPECT_EQ(nlohmann::json::parse(watcher.on("site/" + s.level + "/reading").back().payload)["sensor"],
                   s.level);
-        ASSERT_TRUE(watcher.wait_for_on("site/" + s.level + "/status", 2, 10)) << s.level;
-        EXPECT_EQ(watcher.on("site/" + s.level + "/status").back().payload, "offline");
+        EXPECT_TRUE(watcher.wait_for_last_on("site/" + s.level + "/status", "offline", 10)) << s.level;
     }
     // Nothing went anywhere else: each message under site/<level>/<leaf>.
     for (const received_message& m : watcher.messages())
