@@ -8,6 +8,7 @@
 #include <csignal>
 #include <nlohmann/json.hpp>
 
+#include "held_link.h"
 #include "mosquitto_broker.h"
 #include "mqtt_subscriber.h"
 #include "program_fixture.h"
@@ -164,18 +165,19 @@ TEST_F(publishing_program, killing_the_program_gives_offline_through_the_last_wi
     EXPECT_EQ(watcher.on("halvenmark/KD161K01/status").back().payload, "offline");
 }
 
-// Stopped while the broker takes nothing: the drain runs out with readings waiting.
+// Stopped while the link to the broker stalls: the drain runs out with readings waiting.
 TEST_F(publishing_program, stopped_with_a_backlog_leaves_the_sensor_offline_on_the_broker) {
     start_broker();
     mqtt_subscriber watcher(broker_->server_uri(), "halvenmark/KD161B01/status");
+    held_link link(broker_->port());
     program_run run("backlog");
-    run.start(headless("KD161B01", {"--mqtt", broker_->url()}), tank_scenario("KD161B01"));
+    run.start(headless("KD161B01", {"--mqtt", link.url()}), tank_scenario("KD161B01"));
     ASSERT_TRUE(watcher.wait_for_last_on("halvenmark/KD161B01/status", "online", 30)) << run.output();
-    broker_->freeze();
+    link.hold();
+    // More than the broker's window of unacknowledged messages: the rest wait in the buffer.
     const size_t before = run.reading_lines();
-    ASSERT_TRUE(run.wait_for([&] { return run.reading_lines() >= before + 20; }, 30)) << run.output();
+    ASSERT_TRUE(run.wait_for([&] { return run.reading_lines() >= before + 80; }, 30)) << run.output();
     EXPECT_EQ(run.stop(SIGTERM, 10), 0) << run.output();
-    broker_->thaw();
     mqtt_subscriber late(broker_->server_uri(), "halvenmark/KD161B01/status");
     EXPECT_TRUE(late.wait_for_last_on("halvenmark/KD161B01/status", "offline", 10));
 }

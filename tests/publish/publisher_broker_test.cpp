@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "held_link.h"
 #include "mosquitto_broker.h"
 #include "mqtt_publisher.h"
 #include "mqtt_subscriber.h"
@@ -29,9 +30,14 @@ protected:
         fs::remove_all(folder_);
     }
 
-    std::unique_ptr<mqtt_publisher> publisher(size_t capacity, const std::string& discovery_prefix = "") {
-        publish_settings settings{
-            parse_broker_address(broker_.url()), "site", capacity, std::nullopt, "", discovery_prefix};
+    std::unique_ptr<mqtt_publisher> publisher(size_t capacity, const std::string& discovery_prefix = "",
+                                              const std::string& url = "") {
+        publish_settings settings{parse_broker_address(url.empty() ? broker_.url() : url),
+                                  "site",
+                                  capacity,
+                                  std::nullopt,
+                                  "",
+                                  discovery_prefix};
         return std::make_unique<mqtt_publisher>(settings, [this](const std::string& line) {
             std::lock_guard lock(mutex_);
             reports_.push_back(line);
@@ -128,18 +134,18 @@ TEST_F(publisher_with_broker, ending_publishes_what_waits_and_the_sensor_offline
     EXPECT_EQ(watcher.on("site/S1/dropped").back().payload, "0");
 }
 
-// The drain runs out with readings still waiting: what the broker keeps for the sensor after
-// the end must not be "online".
+// The drain runs out with readings still waiting, the link to the broker stalled: what the
+// broker keeps for the sensor after the end must not be "online".
 TEST_F(publisher_with_broker, a_backlog_at_the_end_leaves_the_sensor_offline_on_the_broker) {
     mqtt_subscriber watcher(broker_.server_uri(), "site/S1/status");
-    auto sink = publisher(100000);
+    held_link link(broker_.port());
+    auto sink = publisher(100000, "", link.url());
     start_session(*sink);
     ASSERT_TRUE(watcher.wait_for_last_on("site/S1/status", "online", 10));
-    broker_.freeze();
+    link.hold();
     readings(*sink, 5000);
     sink->session_ended(1706702500.0);
     sink.reset();
-    broker_.thaw();
     mqtt_subscriber late(broker_.server_uri(), "site/S1/status");
     EXPECT_TRUE(late.wait_for_last_on("site/S1/status", "offline", 10));
 }

@@ -75,14 +75,9 @@ public:
     void stop() {
         if (!process_) return;
         process_->send(SIGTERM);
-        thaw();
         if (!process_->wait(10)) process_->send(SIGKILL);
         process_.reset();
     }
-    // A broker that stops taking anything (overloaded, or behind a network that holds): its
-    // connections stay open, and what is sent to it waits in them until it is thawed.
-    void freeze() { process_->send(SIGSTOP); }
-    void thaw() { process_->send(SIGCONT); }
 
     uint16_t port() const { return port_; }
     std::string url(bool tls = false) const {
