@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@ private:
     const publish_settings& settings_;
     events handlers_;
     interruption& stop_;
+    std::atomic<uint64_t> connection_{0};  // counts the connections, for the messages' contexts
     std::unique_ptr<listener> listener_;
     std::unique_ptr<mqtt::async_client> client_;
     std::mutex tls_error_mutex_;

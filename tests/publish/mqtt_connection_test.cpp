@@ -1,13 +1,13 @@
 // The broker's answer to a connection, as the MQTT library hands it on.
 #include "mqtt_connection.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
+
+#include "loopback_listener.h"
 
 namespace halvenmark {
 namespace {
@@ -16,29 +16,17 @@ namespace {
 // 3.1.1), as no broker the tests can start does for each code.
 class connack_answerer {
 public:
-    explicit connack_answerer(uint8_t code)
-        : code_(code), fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size);
-        ::listen(fd_, 4);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
+    explicit connack_answerer(uint8_t code) : code_(code), thread_([this] { serve(); }) {}
     ~connack_answerer() {
-        ::shutdown(fd_, SHUT_RDWR);  // ends the accept
+        ::shutdown(listener_.fd(), SHUT_RDWR);  // ends the accept
         thread_.join();
-        ::close(fd_);
     }
-    std::string url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+    std::string url() const { return listener_.url(); }
 
 private:
     void serve() {
         for (;;) {
-            const int client = ::accept(fd_, nullptr, nullptr);
+            const int client = ::accept(listener_.fd(), nullptr, nullptr);
             if (client < 0) return;
             char packet[1024];
             if (::recv(client, packet, sizeof packet, 0) > 0) {
@@ -52,8 +40,7 @@ private:
     }
 
     uint8_t code_;
-    int fd_;
-    uint16_t port_ = 0;
+    testing::loopback_listener listener_;
     std::thread thread_;
 };
 

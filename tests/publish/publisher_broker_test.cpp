@@ -1,6 +1,7 @@
 // The publisher against a real broker, fed as the director feeds it.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,7 @@
 
 #include "held_link.h"
 #include "mosquitto_broker.h"
+#include "mqtt_connection.h"
 #include "mqtt_publisher.h"
 #include "mqtt_subscriber.h"
 #include "nlohmann/json.hpp"
@@ -148,6 +150,38 @@ TEST_F(publisher_with_broker, a_backlog_at_the_end_leaves_the_sensor_offline_on_
     sink.reset();
     mqtt_subscriber late(broker_.server_uri(), "site/S1/status");
     EXPECT_TRUE(late.wait_for_last_on("site/S1/status", "offline", 10));
+}
+
+// After a message failed the library still holds its connection, and it fails the messages the
+// broker had not acknowledged on one connection when the next starts.
+TEST_F(publisher_with_broker, a_connection_made_again_replaces_the_one_held_and_outlives_its_messages) {
+    held_link link(broker_.port());
+    const publish_settings settings{parse_broker_address(link.url())};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uint64_t> delivered;
+    std::vector<std::string> lost;
+    const auto note = [&](auto& list, auto item) {
+        std::lock_guard lock(mutex);
+        list.push_back(std::move(item));
+        changed.notify_all();
+    };
+    interruption stop;
+    mqtt_connection connection(
+        settings, "halvenmark-again-" + std::to_string(::getpid()),
+        {[&](uint64_t id) { note(delivered, id); }, [&](std::string cause) { note(lost, std::move(cause)); }},
+        stop);
+    ASSERT_EQ(connection.connect("site/S1/status").result, broker_connection::outcome::connected);
+    link.hold();
+    for (uint64_t id = 1; id <= 5; ++id) connection.publish("site/S1/reading", std::to_string(id), false, id);
+    ASSERT_EQ(connection.connect("site/S1/status").result, broker_connection::outcome::connected);
+    connection.publish("site/S1/reading", "6", false, 6);
+    std::unique_lock lock(mutex);
+    // The library tells of its messages in order: the earlier ones' fate is known by now.
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] {
+        return std::find(delivered.begin(), delivered.end(), 6u) != delivered.end();
+    }));
+    EXPECT_EQ(lost, std::vector<std::string>{});
 }
 
 TEST_F(publisher_with_broker, serials_of_any_bytes_publish_under_one_level_each) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -12,51 +10,39 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_listener.h"
+
 namespace halvenmark::testing {
 
 // A network path to the broker on 127.0.0.1 that the test can hold, as a link that stalls:
 // while held, what the program sends waits here and its connection stays open. When the
 // program closes its end, all it sent reaches the broker in order, and the link takes the
 // broker's answers until the broker closes, so the broker sees exactly what the program sent
-// (a reset would cut it short). One connection at a time.
+// (a reset would cut it short). One connection at a time; a hold lasts until the program
+// closes the connection it was put on.
 class held_link {
 public:
-    explicit held_link(uint16_t broker_port)
-        : broker_port_(broker_port),
-          listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
-          wake_(::eventfd(0, EFD_CLOEXEC)) {
-        sockaddr_in address = loopback(0);
-        socklen_t size = sizeof address;
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-        ::listen(listener_, 4);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+    explicit held_link(uint16_t broker_port) : broker_port_(broker_port), wake_(::eventfd(0, EFD_CLOEXEC)) {
         thread_ = std::thread([this] { run(); });
     }
     ~held_link() {
         ending_ = true;
         poke();
         thread_.join();
-        for (const int fd : {listener_, wake_, program_, broker_})
+        for (const int fd : {wake_, program_, broker_})
             if (fd >= 0) ::close(fd);
     }
     held_link(const held_link&) = delete;
     held_link& operator=(const held_link&) = delete;
 
-    std::string url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+    std::string url() const { return listener_.url(); }
+    // Until the program closes its current connection.
     void hold() {
         held_ = true;
         poke();
     }
 
 private:
-    static sockaddr_in loopback(uint16_t port) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return address;
-    }
     void poke() {
         const uint64_t one = 1;
         (void)!::write(wake_, &one, sizeof one);
@@ -80,7 +66,7 @@ private:
         char chunk[65536];
         while (!ending_) {
             std::vector<pollfd> watched = {{wake_, POLLIN, 0}};
-            if (broker_ < 0) watched.push_back({listener_, POLLIN, 0});
+            if (broker_ < 0) watched.push_back({listener_.fd(), POLLIN, 0});
             if (program_ >= 0) watched.push_back({program_, POLLIN, 0});
             if (broker_ >= 0) watched.push_back({broker_, POLLIN, 0});
             if (::poll(watched.data(), watched.size(), -1) < 0) return;
@@ -89,13 +75,17 @@ private:
                 if (p.fd == wake_) {
                     uint64_t count = 0;
                     (void)!::read(wake_, &count, sizeof count);
-                } else if (p.fd == listener_) {
-                    program_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                } else if (p.fd == listener_.fd()) {
+                    program_ = ::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
                     broker_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                    const sockaddr_in address = loopback(broker_port_);
+                    sockaddr_in address{};
+                    address.sin_family = AF_INET;
+                    address.sin_port = htons(broker_port_);
+                    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
                     ::connect(broker_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
                     program_gone = false;
                     waiting.clear();
+                    held_ = false;
                 } else if (p.fd == program_) {
                     const ssize_t got = ::recv(program_, chunk, sizeof chunk, 0);
                     if (got > 0) {
@@ -123,8 +113,7 @@ private:
     }
 
     uint16_t broker_port_;
-    uint16_t port_ = 0;
-    int listener_;
+    loopback_listener listener_;
     int wake_;
     int program_ = -1;
     int broker_ = -1;
