@@ -13,16 +13,15 @@ mqtt_publisher::mqtt_publisher(publish_settings settings, reporter report)
 
 mqtt_publisher::~mqtt_publisher() {
     const time_point end = std::chrono::steady_clock::now();
-    std::unique_lock lock(mutex_);
-    inbox_.end = end;
-    wake_.notify_all();
-    // A connection attempt may take longer than the drain: it is given up then.
-    if (!wake_.wait_until(lock, end + drain_time, [this] { return ended_.has_value(); })) {
-        lock.unlock();
-        stop_.interrupt();
-    } else {
-        lock.unlock();
+    bool ended_in_time = false;
+    {
+        std::unique_lock lock(mutex_);
+        inbox_.end = end;
+        wake_.notify_all();
+        ended_in_time = wake_.wait_until(lock, end + drain_time, [this] { return ended_.has_value(); });
     }
+    // A connection attempt may take longer than the drain: it is given up then.
+    if (!ended_in_time) stop_.interrupt();
     thread_.join();
 }
 
