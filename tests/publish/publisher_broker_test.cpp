@@ -109,8 +109,6 @@ TEST_F(publisher_with_broker, a_full_buffer_drops_the_oldest_and_the_count_goes_
     EXPECT_EQ(seqs(watcher.on("site/S1/reading")),
               (std::vector<int64_t>{16, 17, 18, 19, 20, 21, 22, 23, 24, 25}));
     EXPECT_EQ(watcher.on("site/S1/dropped").back().payload, "15");
-    for (const auto& m : watcher.messages())
-        std::cerr << "DBG " << m.topic << " " << m.payload.substr(0, 30) << "\n";
     const auto statuses = watcher.on("site/S1/status");
     EXPECT_EQ(statuses.back().payload, "online");
     EXPECT_GE(statuses.size(), 2u);  // again after the broker came back, with the count
