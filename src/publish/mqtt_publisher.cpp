@@ -108,8 +108,8 @@ void mqtt_publisher::move_in(publisher_state& state, std::optional<time_point> d
         }
         std::swap(arrived, inbox_);
     }
-    // Messages may pile up here while a connection attempt waits, which is bounded; the
-    // buffer's own bound holds from here on.
+    // While a connection attempt waits, messages pile up in the inbox, for as long as the
+    // attempt (which is bounded); the buffer's own bound holds once they are in.
     for (outgoing_message& message : arrived.messages) state.push(std::move(message));
     for (const uint64_t id : arrived.acknowledged) state.acknowledged(id);
     if (arrived.lost) state.lost(*arrived.lost);
