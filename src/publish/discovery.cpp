@@ -52,19 +52,34 @@ bool applies(const entity& e, const discovery_sensor& sensor) {
     return false;
 }
 
-ordered text_or_null(const std::string& text) { return text.empty() ? ordered(nullptr) : ordered(text); }
+// Home Assistant's schema wants text where a key is given: a key without a value is left out.
+void put_text(ordered& object, const char* key, const std::string& text) {
+    if (!text.empty()) object[key] = text;
+}
+
+std::string device_name(const discovery_sensor& sensor, const std::string& level) {
+    if (!sensor.nickname.empty()) return sensor.nickname;
+    if (sensor.model.empty() || level.empty()) return sensor.model + level;
+    return sensor.model + " " + level;
+}
 
 ordered device_of(const discovery_sensor& sensor, const std::string& node) {
     ordered device;
     device["identifiers"] = ordered::array({node});
     const std::string level = serial_topic_level(sensor.serial);
-    device["name"] = sensor.nickname.empty() ? (sensor.model.empty() ? level : sensor.model + " " + level)
-                                             : sensor.nickname;
+    put_text(device, "name", device_name(sensor, level));
     device["manufacturer"] = "Velmoran";
-    device["model"] = text_or_null(sensor.model);
-    device["serial_number"] = level;
-    device["sw_version"] = sensor.program_version;
+    put_text(device, "model", sensor.model);
+    put_text(device, "serial_number", level);
+    put_text(device, "sw_version", sensor.program_version);
     return device;
+}
+
+ordered origin_of(const discovery_sensor& sensor) {
+    ordered origin;
+    origin["name"] = "halvenmark";
+    put_text(origin, "sw_version", sensor.program_version);
+    return origin;
 }
 
 std::string config_of(const entity& e, const discovery_sensor& sensor, const std::string& sensor_topics,
@@ -84,7 +99,7 @@ std::string config_of(const entity& e, const discovery_sensor& sensor, const std
     config["payload_not_available"] = "offline";
     config["qos"] = 1;
     config["device"] = device_of(sensor, node);
-    config["origin"] = {{"name", "halvenmark"}, {"sw_version", sensor.program_version}};
+    config["origin"] = origin_of(sensor);
     return config.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -8,13 +8,28 @@ namespace {
 
 bool is_reading(const message_buffer::entry& e) { return e.message.kind == outgoing_message::topic::reading; }
 
+bool same_topic(const outgoing_message& a, const outgoing_message& b) {
+    if (a.kind != b.kind) return false;
+    return a.kind == outgoing_message::topic::discovery ? a.discovery_topic == b.discovery_topic
+                                                        : a.serial == b.serial;
+}
+
 }  // namespace
 
 void message_buffer::push(outgoing_message message) {
     const bool reading = message.kind == outgoing_message::topic::reading;
     if (reading && readings_ >= capacity_) drop_oldest_reading();
+    if (!reading) drop_superseded(message);
     entries_.push_back(entry{next_id_++, std::move(message)});
     if (reading) ++readings_;
+}
+
+void message_buffer::drop_superseded(const outgoing_message& newer) {
+    // One handed out stays: the library may be sending it, and it counts in its window.
+    const auto waiting = entries_.begin() + static_cast<std::ptrdiff_t>(sent_);
+    entries_.erase(
+        std::remove_if(waiting, entries_.end(), [&](const entry& e) { return same_topic(e.message, newer); }),
+        entries_.end());
 }
 
 void message_buffer::drop_oldest_reading() {

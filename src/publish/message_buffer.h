@@ -21,8 +21,10 @@ struct outgoing_message {
 // them so that a lost connection sends them again, in order. Readings are bounded: when
 // `capacity` wait, the oldest not handed out gives way to the newest and is counted against
 // its sensor; those handed out stay until the broker answers or the connection goes.
-// The few info, status and discovery messages are never dropped. Not thread-safe: the publisher holds
-// its lock around it.
+// Info, status and discovery messages are retained by the broker, which keeps only the last
+// one of a topic: a new one replaces those of its topic not handed out yet, so a sensor that
+// comes and goes while the broker is away adds nothing and replays nothing stale.
+// Not thread-safe: it belongs to the publisher's thread.
 class message_buffer {
 public:
     struct entry {
@@ -53,6 +55,8 @@ public:
 
 private:
     void drop_oldest_reading();
+    // Removes the messages not handed out yet that `newer` replaces on the broker.
+    void drop_superseded(const outgoing_message& newer);
 
     size_t capacity_;
     std::deque<entry> entries_;

@@ -2,6 +2,7 @@
 
 #include <mqtt/async_client.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "tls_check.h"
@@ -25,26 +26,48 @@ bool certificate_refused(const std::string& tls_error) {
            tls_error.find("verify") != std::string::npos;
 }
 
-void* as_context(uint64_t id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
+// A message's context: its id, and in the upper bits the connection it went out on (counted
+// modulo 2^16), since the library fails the messages of a connection that has gone when the
+// next one starts.
+constexpr int connection_shift = 48;
+constexpr uint64_t id_mask = (uint64_t{1} << connection_shift) - 1;
+constexpr uint64_t connection_mask = 0xFFFF;
+static_assert(sizeof(uintptr_t) >= sizeof(uint64_t));
+
+void* as_context(uint64_t id, uint64_t connection) {
+    const uint64_t context = (id & id_mask) | ((connection & connection_mask) << connection_shift);
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(context));
+}
+uint64_t context_of(const mqtt::token& token) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(token.get_user_context()));
+}
+bool same_connection(uint64_t context, uint64_t connection) {
+    return context >> connection_shift == (connection & connection_mask);
+}
 
 }  // namespace
 
 // The library's callbacks, handed on to the publisher.
 class mqtt_connection::listener final : public mqtt::callback, public mqtt::iaction_listener {
 public:
-    explicit listener(events& handlers) : handlers_(handlers) {}
+    listener(events& handlers, const std::atomic<uint64_t>& connection)
+        : handlers_(handlers), connection_(connection) {}
 
     void connection_lost(const std::string& cause) override {
         handlers_.lost(cause.empty() ? "connection lost" : cause);
     }
+    // The broker has it, whichever connection took it.
     void on_success(const mqtt::token& token) override {
-        const auto id = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(token.get_user_context()));
+        const uint64_t id = context_of(token) & id_mask;
         if (id != 0) handlers_.delivered(id);
     }
-    void on_failure(const mqtt::token&) override { handlers_.lost("a message was not delivered"); }
+    void on_failure(const mqtt::token& token) override {
+        if (same_connection(context_of(token), connection_)) handlers_.lost("a message was not delivered");
+    }
 
 private:
     events& handlers_;
+    const std::atomic<uint64_t>& connection_;
 };
 
 mqtt_connection::mqtt_connection(const publish_settings& settings, const std::string& client_id,
@@ -52,7 +75,7 @@ mqtt_connection::mqtt_connection(const publish_settings& settings, const std::st
     : settings_(settings),
       handlers_(std::move(handlers)),
       stop_(stop),
-      listener_(std::make_unique<listener>(handlers_)) {
+      listener_(std::make_unique<listener>(handlers_, connection_)) {
     client_ = std::make_unique<mqtt::async_client>(settings_.broker.server_uri(), client_id,
                                                    static_cast<mqtt::iclient_persistence*>(nullptr));
     client_->set_callback(*listener_);
@@ -64,12 +87,15 @@ mqtt_connection::~mqtt_connection() {
 }
 
 mqtt_connection::attempt mqtt_connection::connect(const std::string& will_topic) {
+    // The library does not answer a connect while it holds a connection, as after a message
+    // that failed on it: it goes first.
+    disconnect();
     auto options = mqtt::connect_options_builder()
                        .clean_session(true)
                        .keep_alive_interval(keep_alive)
                        .connect_timeout(connect_timeout)
                        // Room for the status and count sent beside the buffer's messages.
-                       .max_inflight(in_flight_limit + 8)
+                       .max_inflight(static_cast<int>(in_flight_limit) + 8)
                        .automatic_reconnect(false)
                        .will(mqtt::message(will_topic, std::string("offline"), 1, true));
     if (settings_.credentials)
@@ -125,13 +151,14 @@ void mqtt_connection::publish(const std::string& topic, const std::string& paylo
                               uint64_t id) {
     try {
         auto message = mqtt::make_message(topic, payload, 1, retained);
-        client_->publish(message, as_context(id), *listener_);
+        client_->publish(message, as_context(id, connection_), *listener_);
     } catch (const std::exception& error) {
         handlers_.lost(error.what());
     }
 }
 
 void mqtt_connection::disconnect() {
+    ++connection_;
     try {
         if (client_ && client_->is_connected()) client_->disconnect()->wait_for(disconnect_timeout);
     } catch (const std::exception&) {

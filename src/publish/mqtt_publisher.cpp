@@ -8,52 +8,26 @@
 
 namespace halvenmark {
 
-namespace {
-
-const char* leaf_of(outgoing_message::topic kind) {
-    switch (kind) {
-        case outgoing_message::topic::info:
-            return "info";
-        case outgoing_message::topic::status:
-            return "status";
-        case outgoing_message::topic::discovery:
-        case outgoing_message::topic::reading:
-            break;
-    }
-    return "reading";
-}
-
-}  // namespace
-
 mqtt_publisher::mqtt_publisher(publish_settings settings, reporter report)
-    : settings_(std::move(settings)),
-      report_(std::move(report)),
-      buffer_(settings_.buffer_capacity),
-      thread_([this] { run(); }) {}
+    : settings_(std::move(settings)), report_(std::move(report)), thread_([this] { run(); }) {}
 
 mqtt_publisher::~mqtt_publisher() {
+    const time_point end = std::chrono::steady_clock::now();
+    bool ended_in_time = false;
     {
-        std::lock_guard lock(mutex_);
-        ending_ = true;
-        drain_deadline_ = std::chrono::steady_clock::now() + drain_time;
-    }
-    wake_.notify_all();
-    {
-        // A connection attempt may take longer than the drain: it is given up then.
         std::unique_lock lock(mutex_);
-        if (!wake_.wait_until(lock, drain_deadline_, [this] { return done_; })) {
-            lock.unlock();
-            stop_.interrupt();
-        }
+        inbox_.end = end;
+        wake_.notify_all();
+        ended_in_time = wake_.wait_until(lock, end + drain_time, [this] { return ended_.has_value(); });
     }
+    // A connection attempt may take longer than the drain: it is given up then.
+    if (!ended_in_time) stop_.interrupt();
     thread_.join();
-    // The connection's callbacks take the lock: it goes while nothing else runs.
-    connection_.reset();
 }
 
 bool mqtt_publisher::given_up() const {
     std::lock_guard lock(mutex_);
-    return given_up_;
+    return ended_ == publisher_state::phase::given_up;
 }
 
 void mqtt_publisher::session_started(const session_start& start) {
@@ -100,188 +74,66 @@ void mqtt_publisher::session_ended(double) {
 void mqtt_publisher::enqueue(outgoing_message message) {
     {
         std::lock_guard lock(mutex_);
-        if (given_up_) return;
-        buffer_.push(std::move(message));
-    }
-    wake_.notify_one();
-}
-
-std::string mqtt_publisher::topic(const std::string& serial, const char* leaf) const {
-    return settings_.topic_prefix + "/" + serial_topic_level(serial) + "/" + leaf;
-}
-
-void mqtt_publisher::run() {
-    try {
-        publish_until_done();
-    } catch (const std::exception& error) {
-        stop_after(error.what());
-    } catch (...) {
-        stop_after("an unknown error");
-    }
-    {
-        std::lock_guard lock(mutex_);
-        done_ = true;
+        if (ended_) return;
+        inbox_.messages.push_back(std::move(message));
     }
     wake_.notify_all();
 }
 
-void mqtt_publisher::stop_after(const std::string& what) {
+void mqtt_publisher::run() {
+    publisher_state state(
+        settings_, [this](const std::string& serial) { return connection_for(serial); }, report_);
+    std::optional<time_point> due;
+    while (!state.ended()) {
+        move_in(state, due);
+        due = state.step(std::chrono::steady_clock::now());
+    }
     {
         std::lock_guard lock(mutex_);
-        given_up_ = true;
-        buffer_.clear();
+        ended_ = state.current();
+        inbox_ = {};
     }
-    report_("MQTT: publishing stopped after an error of the MQTT library (" + what +
-            "). Publishing is off; readings are still recorded.");
-    try {
-        if (connection_) connection_->disconnect();
-    } catch (...) {
-        // Stopped already; the process goes on.
-    }
+    wake_.notify_all();
 }
 
-void mqtt_publisher::publish_until_done() {
-    std::unique_lock lock(mutex_);
-    while (!given_up_) {
-        // After a lost connection it reconnects at once, to tell the sensor's status again.
-        wake_.wait(lock, [this] {
-            return ending_ || lost_ || !buffer_.empty() || (ever_connected_ && !connected_);
-        });
-        // At the end a broker that is away is not waited for.
-        if (ending_ && (buffer_.empty() || (!connected_ && outage_told_))) break;
-        if (!connected_) {
-            if (!connect(lock)) break;
-            continue;
-        }
-        if (lost_) {
-            connected_ = false;
-            lost_ = false;
-            buffer_.send_again();
-            report_("MQTT: lost the broker at " + settings_.broker.url() + " (" + lost_cause_ +
-                    "); readings wait in the buffer until it is back");
-            outage_told_ = true;
-            continue;
-        }
-        const outgoing_message* next = buffer_.next();
-        if (next != nullptr && buffer_.in_flight() < mqtt_connection::in_flight_limit) {
-            if (next->serial == connected_serial_) {
-                hand_out(lock);
-                continue;
-            }
-            // Another sensor's messages need a connection with its own last will, once the
-            // broker has taken everything of the one before.
-            if (buffer_.in_flight() == 0) {
-                lock.unlock();
-                connection_->disconnect();
-                lock.lock();
-                connected_ = false;
-                continue;
-            }
-        }
-        if (ending_) {
-            if (wake_.wait_until(lock, drain_deadline_) == std::cv_status::timeout) break;
+void mqtt_publisher::move_in(publisher_state& state, std::optional<time_point> due) {
+    inbox arrived;
+    {
+        std::unique_lock lock(mutex_);
+        const auto news = [this] { return !inbox_.empty(); };
+        if (due) {
+            wake_.wait_until(lock, *due, news);
         } else {
-            wake_.wait(lock);
+            wake_.wait(lock, news);
         }
+        std::swap(arrived, inbox_);
     }
-    lock.unlock();
-    if (connection_) connection_->disconnect();
+    // While a connection attempt waits, messages pile up in the inbox, for as long as the
+    // attempt (which is bounded); the buffer's own bound holds once they are in.
+    for (outgoing_message& message : arrived.messages) state.push(std::move(message));
+    for (const uint64_t id : arrived.acknowledged) state.acknowledged(id);
+    if (arrived.lost) state.lost(*arrived.lost);
+    if (arrived.end) state.end(*arrived.end);
 }
 
-bool mqtt_publisher::connect(std::unique_lock<std::mutex>& lock) {
-    const std::string serial = buffer_.next() != nullptr ? buffer_.next()->serial : connected_serial_;
-    lock.unlock();
-    if (!connection_) {
-        mqtt_connection::events handlers{[this](uint64_t id) {
-                                             {
-                                                 std::lock_guard hold(mutex_);
-                                                 buffer_.acknowledge(id);
-                                             }
-                                             wake_.notify_one();
-                                         },
-                                         [this](std::string cause) {
-                                             {
-                                                 std::lock_guard hold(mutex_);
-                                                 if (!connected_ || lost_) return;
-                                                 lost_ = true;
-                                                 lost_cause_ = std::move(cause);
-                                             }
-                                             wake_.notify_one();
-                                         }};
-        connection_ = std::make_unique<mqtt_connection>(
-            settings_, "halvenmark-" + serial_topic_level(serial) + "-" + std::to_string(::getpid()),
-            std::move(handlers), stop_);
-    }
-    const mqtt_connection::attempt attempt = connection_->connect(topic(serial, "status"));
-    lock.lock();
-    switch (attempt.result) {
-        case mqtt_connection::outcome::refused:
-            // An authentication backend briefly down, a clock not yet set: tried again like
-            // a broker that is away, each new refusal told once.
-            if (attempt.reason != refusal_told_)
-                report_("MQTT: the broker at " + settings_.broker.url() + " cannot be used yet: " +
-                        attempt.reason + "; trying again, readings wait in the buffer");
-            refusal_told_ = attempt.reason;
-            outage_told_ = true;
-            return pause(lock);
-        case mqtt_connection::outcome::failed:
-            if (!outage_told_ && !ending_)
-                report_("MQTT: cannot reach the broker at " + settings_.broker.url() + " (" + attempt.reason +
-                        "); trying again, readings wait in the buffer");
-            outage_told_ = true;
-            return pause(lock);
-        case mqtt_connection::outcome::connected:
-            break;
-    }
-    connected_ = true;
-    lost_ = false;
-    refusal_told_.clear();
-    connected_serial_ = serial;
-    pause_ = first_pause;
-    report_(std::string("MQTT: ") + (ever_connected_ ? "connected again to " : "publishing to ") +
-            settings_.broker.url() + " under " + settings_.topic_prefix + "/" + serial_topic_level(serial));
-    ever_connected_ = true;
-    outage_told_ = false;
-    buffer_.send_again();
-    // Whoever missed the sensor's status while the broker was away gets it again, with the
-    // count of readings that did not fit in the buffer meanwhile.
-    const auto status = last_status_.find(serial);
-    if (status != last_status_.end()) {
-        const std::string payload = status->second;
-        lock.unlock();
-        connection_->publish(topic(serial, "status"), payload, true, 0);
-        lock.lock();
-        publish_status_extras(serial, lock);
-    }
-    return true;
-}
-
-bool mqtt_publisher::pause(std::unique_lock<std::mutex>& lock) {
-    if (wake_.wait_for(lock, pause_, [this] { return ending_; })) return false;
-    pause_ = std::min(pause_ * 2, longest_pause);
-    return true;
-}
-
-void mqtt_publisher::hand_out(std::unique_lock<std::mutex>& lock) {
-    std::optional<message_buffer::entry> next = buffer_.take_next();
-    const outgoing_message& message = next->message;
-    const bool status = message.kind == outgoing_message::topic::status;
-    if (status) last_status_[message.serial] = message.payload;
-    lock.unlock();
-    const bool discovery = message.kind == outgoing_message::topic::discovery;
-    connection_->publish(discovery ? message.discovery_topic : topic(message.serial, leaf_of(message.kind)),
-                         message.payload, message.kind != outgoing_message::topic::reading, next->id);
-    lock.lock();
-    if (status) publish_status_extras(message.serial, lock);
-}
-
-void mqtt_publisher::publish_status_extras(const std::string& serial, std::unique_lock<std::mutex>& lock) {
-    // A count left retained by an earlier run is replaced at the start, 0 included.
-    const uint64_t dropped = buffer_.dropped(serial);
-    if (dropped == 0 && !dropped_told_.insert(serial).second) return;
-    lock.unlock();
-    connection_->publish(topic(serial, "dropped"), std::to_string(dropped), true, 0);
-    lock.lock();
+std::unique_ptr<broker_connection> mqtt_publisher::connection_for(const std::string& serial) {
+    mqtt_connection::events handlers{[this](uint64_t id) {
+                                         {
+                                             std::lock_guard lock(mutex_);
+                                             inbox_.acknowledged.push_back(id);
+                                         }
+                                         wake_.notify_all();
+                                     },
+                                     [this](std::string cause) {
+                                         {
+                                             std::lock_guard lock(mutex_);
+                                             if (!inbox_.lost) inbox_.lost = std::move(cause);
+                                         }
+                                         wake_.notify_all();
+                                     }};
+    return std::make_unique<mqtt_connection>(
+        settings_, "halvenmark-" + serial_topic_level(serial) + "-" + std::to_string(::getpid()),
+        std::move(handlers), stop_);
 }
 
 }  // namespace halvenmark

@@ -2,25 +2,21 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "discovery.h"
 #include "interruption.h"
-#include "message_buffer.h"
 #include "publish_settings.h"
+#include "publisher_state.h"
 #include "reading_report.h"
 #include "recording_sink.h"
 
 namespace halvenmark {
-
-class mqtt_connection;
 
 // Publishes what the director records to an MQTT broker, per sensor (<level>: the serial
 // number as serial_topic_level makes it one topic level):
@@ -32,16 +28,13 @@ class mqtt_connection;
 //                             with the first status and with every status once there are any
 // and, with a discovery prefix, Home Assistant's discovery configs for the sensor, retained,
 // at each connection to it and whenever its unit or tank mode changes.
-// The director's thread only appends to a bounded buffer; the publisher's own thread hands
-// it to the broker in order and keeps what the broker has not acknowledged, so a broker that
-// goes away loses nothing that fits in the buffer. It reconnects with growing pauses, also
-// to a broker that refuses the credentials or whose certificate does not verify (told once
-// through `report` for each new refusal; such a certificate is never accepted). Anything the
-// MQTT library throws stops publishing for good, told in one line. The recording goes on
-// regardless.
+// The director's thread only hands messages over; the publisher's own thread keeps them in a
+// bounded buffer and gives them to the broker in order, as publisher_state decides, so a
+// broker that goes away loses nothing that fits in the buffer. Anything the MQTT library
+// throws stops publishing for good, told in one line. The recording goes on regardless.
 class mqtt_publisher final : public recording_sink {
 public:
-    using reporter = std::function<void(const std::string& line)>;
+    using reporter = publisher_state::reporter;
 
     mqtt_publisher(publish_settings settings, reporter report);
     // Gives the broker up to `drain_time` to take what waits, then disconnects; a connection
@@ -60,25 +53,26 @@ public:
     // Publishing has stopped for good (after an error of the MQTT library).
     bool given_up() const;
 
-    static constexpr std::chrono::seconds drain_time{3};
-    // Pauses between connection attempts: doubling from the first to the longest.
-    static constexpr std::chrono::milliseconds first_pause{500};
-    static constexpr std::chrono::milliseconds longest_pause{10000};
+    static constexpr auto drain_time = publisher_state::drain_time;
 
 private:
+    using time_point = publisher_state::time_point;
+    // What the other threads hand to the publisher's thread, which takes it all at once.
+    struct inbox {
+        std::vector<outgoing_message> messages;  // from the director
+        std::vector<uint64_t> acknowledged;      // from the MQTT library
+        std::optional<std::string> lost;         // from the MQTT library
+        std::optional<time_point> end;           // from the destructor
+        bool empty() const { return messages.empty() && acknowledged.empty() && !lost && !end; }
+    };
+
     void enqueue(outgoing_message message);
     // The discovery configs again when what they tell has changed.
     void discover(discovery_sensor sensor);
     void run();
-    void publish_until_done();
-    void stop_after(const std::string& what);
-    // Each returns with the lock held; false when the thread is to end.
-    bool connect(std::unique_lock<std::mutex>& lock);
-    // The pause before the next attempt, longer each time.
-    bool pause(std::unique_lock<std::mutex>& lock);
-    void hand_out(std::unique_lock<std::mutex>& lock);
-    void publish_status_extras(const std::string& serial, std::unique_lock<std::mutex>& lock);
-    std::string topic(const std::string& serial, const char* leaf) const;
+    // Waits until something arrives or `due` comes, and hands what arrived to `state`.
+    void move_in(publisher_state& state, std::optional<time_point> due);
+    std::unique_ptr<broker_connection> connection_for(const std::string& serial);
 
     const publish_settings settings_;
     const reporter report_;
@@ -86,29 +80,14 @@ private:
     reading_reporter reporter_;
     std::optional<discovery_sensor> discovered_;  // as the configs last told it
 
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // guards the inbox and how the thread ended
     std::condition_variable wake_;
-    message_buffer buffer_;
-    bool ending_ = false;
-    bool done_ = false;  // the thread has ended its work
-    bool given_up_ = false;
-    bool connected_ = false;
-    std::string lost_cause_;  // set by the library when the connection went; empty otherwise
-    bool lost_ = false;
+    inbox inbox_;
+    // Set as the publisher's thread ends: given up or stopped. Nothing is taken in after it.
+    std::optional<publisher_state::phase> ended_;
 
     // Ends a connection attempt at once when the publisher goes.
     interruption stop_;
-
-    // The publisher thread's own.
-    std::unique_ptr<mqtt_connection> connection_;
-    std::string connected_serial_;  // whose status topic carries the connection's last will
-    std::map<std::string, std::string> last_status_;
-    std::set<std::string> dropped_told_;  // whose count went out since the start
-    bool ever_connected_ = false;
-    bool outage_told_ = false;
-    std::string refusal_told_;  // the broker's last refusal, told once
-    std::chrono::milliseconds pause_ = first_pause;
-    std::chrono::steady_clock::time_point drain_deadline_;
 
     std::thread thread_;
 };

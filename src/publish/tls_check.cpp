@@ -1,7 +1,6 @@
 #include "tls_check.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host_lookup.h"
 #include "owned_fd.h"
 
 namespace halvenmark {
@@ -28,23 +28,18 @@ struct ssl_free {
     void operator()(SSL* ssl) const { SSL_free(ssl); }
 };
 
-// A connected socket with both directions bounded by `timeout`, or -1 and the reason. The
-// socket is attached to `stop` while it waits.
+// A connected socket with the lookup and both directions bounded by `timeout`, or -1 and the
+// reason. The socket is attached to `stop` while it waits.
 int connect_to(const broker_address& broker, std::chrono::seconds timeout, interruption& stop,
-               std::string& reason) {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int looked_up =
-        ::getaddrinfo(broker.host.c_str(), std::to_string(broker.port).c_str(), &hints, &found);
-    if (looked_up != 0) {
-        reason = std::string("cannot find ") + broker.host + ": " + ::gai_strerror(looked_up);
+               const address_resolver& resolve, std::string& reason) {
+    const host_addresses addresses = look_up_host(broker.host, broker.port, timeout, stop, resolve);
+    if (!addresses.list) {
+        reason = addresses.error;
         return -1;
     }
-    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
     timeval limit{static_cast<time_t>(timeout.count()), 0};
     reason = "no address";
-    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    for (const addrinfo* a = addresses.list.get(); a != nullptr; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) continue;
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -76,7 +71,8 @@ std::string openssl_error() {
 }  // namespace
 
 tls_check check_broker_certificate(const broker_address& broker, const std::string& ca_file,
-                                   std::chrono::seconds timeout, interruption& stop) {
+                                   std::chrono::seconds timeout, interruption& stop,
+                                   const address_resolver& resolve) {
     std::unique_ptr<SSL_CTX, ssl_context_free> context(SSL_CTX_new(TLS_client_method()));
     if (!context) return {verdict::unreachable, openssl_error()};
     const bool store_loaded =
@@ -87,7 +83,7 @@ tls_check check_broker_certificate(const broker_address& broker, const std::stri
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
 
     std::string reason;
-    const owned_fd fd(connect_to(broker, timeout, stop, reason));
+    const owned_fd fd(connect_to(broker, timeout, stop, resolve, reason));
     if (fd.get() < 0) return {verdict::unreachable, reason};
     // Detached before the socket is closed, whichever way the check ends.
     const std::unique_ptr<interruption, void (*)(interruption*)> attached(

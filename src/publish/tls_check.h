@@ -4,6 +4,7 @@
 #include <string>
 
 #include "broker_address.h"
+#include "host_lookup.h"
 #include "interruption.h"
 
 namespace halvenmark {
@@ -22,8 +23,9 @@ struct tls_check {
 };
 
 // `ca_file` empty: the system's CA store. `stop` ends a check that waits for the broker at
-// once, as unreachable.
+// once, as unreachable, also while the broker's name is being looked up with `resolve`.
 tls_check check_broker_certificate(const broker_address& broker, const std::string& ca_file,
-                                   std::chrono::seconds timeout, interruption& stop);
+                                   std::chrono::seconds timeout, interruption& stop,
+                                   const address_resolver& resolve = resolve_with_system);
 
 }  // namespace halvenmark

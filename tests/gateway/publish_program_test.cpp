@@ -1,13 +1,12 @@
 // Publishing as a site runs it: the built program in headless mode on a simulated sensor,
 // a real broker started by the test, and the test's own subscriber.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <csignal>
 #include <nlohmann/json.hpp>
 
+#include "held_link.h"
+#include "loopback_listener.h"
 #include "mosquitto_broker.h"
 #include "mqtt_subscriber.h"
 #include "program_fixture.h"
@@ -164,6 +163,23 @@ TEST_F(publishing_program, killing_the_program_gives_offline_through_the_last_wi
     EXPECT_EQ(watcher.on("halvenmark/KD161K01/status").back().payload, "offline");
 }
 
+// Stopped while the link to the broker stalls: the drain runs out with readings waiting.
+TEST_F(publishing_program, stopped_with_a_backlog_leaves_the_sensor_offline_on_the_broker) {
+    start_broker();
+    mqtt_subscriber watcher(broker_->server_uri(), "halvenmark/KD161B01/status");
+    held_link link(broker_->port());
+    program_run run("backlog");
+    run.start(headless("KD161B01", {"--mqtt", link.url()}), tank_scenario("KD161B01"));
+    ASSERT_TRUE(watcher.wait_for_last_on("halvenmark/KD161B01/status", "online", 30)) << run.output();
+    link.hold();
+    // More than the broker's window of unacknowledged messages: the rest wait in the buffer.
+    const size_t before = run.reading_lines();
+    ASSERT_TRUE(run.wait_for([&] { return run.reading_lines() >= before + 80; }, 30)) << run.output();
+    EXPECT_EQ(run.stop(SIGTERM, 10), 0) << run.output();
+    mqtt_subscriber late(broker_->server_uri(), "halvenmark/KD161B01/status");
+    EXPECT_TRUE(late.wait_for_last_on("halvenmark/KD161B01/status", "offline", 10));
+}
+
 TEST_F(publishing_program, the_broker_away_for_ten_seconds_loses_no_reading_and_keeps_their_order) {
     start_broker();
     mqtt_subscriber watcher(broker_->server_uri(), "halvenmark/KD161O01/reading", {.persistent = true});
@@ -223,36 +239,13 @@ TEST_F(publishing_program, sensors_with_odd_serials_publish_every_reading_under_
     }
 }
 
-// A broker that takes the connection and never answers, as one behind a black hole does.
-class silent_listener {
-public:
-    silent_listener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size);
-        ::listen(fd_, 16);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~silent_listener() { ::close(fd_); }
-    std::string url(bool tls) const {
-        return std::string(tls ? "mqtts://" : "mqtt://") + "127.0.0.1:" + std::to_string(port_);
-    }
-
-private:
-    int fd_;
-    uint16_t port_ = 0;
-};
-
 class stopping_with_a_silent_broker : public publishing_program,
                                       public ::testing::WithParamInterface<bool> {};
 
 INSTANTIATE_TEST_SUITE_P(plain_and_tls, stopping_with_a_silent_broker, ::testing::Bool());
 
 TEST_P(stopping_with_a_silent_broker, ends_within_a_few_seconds_with_every_reading_journalled) {
-    const silent_listener broker;
+    const loopback_listener broker;  // takes the connection, never answers
     program_run run(std::string("silent_") + (GetParam() ? "tls" : "plain"));
     run.start(headless("KD161S01", {"--mqtt", broker.url(GetParam())}), tank_scenario("KD161S01"));
     ASSERT_TRUE(run.wait_for([&] { return run.reading_lines() >= 20; }, 30)) << run.output();

@@ -1,6 +1,7 @@
 // The publisher against a real broker, fed as the director feeds it.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,7 +9,9 @@
 #include <set>
 #include <thread>
 
+#include "held_link.h"
 #include "mosquitto_broker.h"
+#include "mqtt_connection.h"
 #include "mqtt_publisher.h"
 #include "mqtt_subscriber.h"
 #include "nlohmann/json.hpp"
@@ -29,9 +32,14 @@ protected:
         fs::remove_all(folder_);
     }
 
-    std::unique_ptr<mqtt_publisher> publisher(size_t capacity, const std::string& discovery_prefix = "") {
-        publish_settings settings{
-            parse_broker_address(broker_.url()), "site", capacity, std::nullopt, "", discovery_prefix};
+    std::unique_ptr<mqtt_publisher> publisher(size_t capacity, const std::string& discovery_prefix = "",
+                                              const std::string& url = "") {
+        publish_settings settings{parse_broker_address(url.empty() ? broker_.url() : url),
+                                  "site",
+                                  capacity,
+                                  std::nullopt,
+                                  "",
+                                  discovery_prefix};
         return std::make_unique<mqtt_publisher>(settings, [this](const std::string& line) {
             std::lock_guard lock(mutex_);
             reports_.push_back(line);
@@ -120,10 +128,58 @@ TEST_F(publisher_with_broker, ending_publishes_what_waits_and_the_sensor_offline
     sink.reset();
     ASSERT_TRUE(watcher.wait_for_on("site/S1/reading", 50, 10));
     EXPECT_EQ(seqs(watcher.on("site/S1/reading")).back(), 50);
-    ASSERT_TRUE(watcher.wait_for_on("site/S1/status", 2, 10));
-    EXPECT_EQ(watcher.on("site/S1/status").back().payload, "offline");
-    ASSERT_FALSE(watcher.on("site/S1/dropped").empty());
+    // The "online" may not have gone out before the "offline" replaced it.
+    ASSERT_TRUE(watcher.wait_for_last_on("site/S1/status", "offline", 10));
+    ASSERT_TRUE(watcher.wait_for_on("site/S1/dropped", 1, 10));
     EXPECT_EQ(watcher.on("site/S1/dropped").back().payload, "0");
+}
+
+// The drain runs out with readings still waiting, the link to the broker stalled: what the
+// broker keeps for the sensor after the end must not be "online".
+TEST_F(publisher_with_broker, a_backlog_at_the_end_leaves_the_sensor_offline_on_the_broker) {
+    mqtt_subscriber watcher(broker_.server_uri(), "site/S1/status");
+    held_link link(broker_.port());
+    auto sink = publisher(100000, "", link.url());
+    start_session(*sink);
+    ASSERT_TRUE(watcher.wait_for_last_on("site/S1/status", "online", 10));
+    link.hold();
+    readings(*sink, 5000);
+    sink->session_ended(1706702500.0);
+    sink.reset();
+    mqtt_subscriber late(broker_.server_uri(), "site/S1/status");
+    EXPECT_TRUE(late.wait_for_last_on("site/S1/status", "offline", 10));
+}
+
+// After a message failed the library still holds its connection, and it fails the messages the
+// broker had not acknowledged on one connection when the next starts.
+TEST_F(publisher_with_broker, a_connection_made_again_replaces_the_one_held_and_outlives_its_messages) {
+    held_link link(broker_.port());
+    const publish_settings settings{parse_broker_address(link.url())};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uint64_t> delivered;
+    std::vector<std::string> lost;
+    const auto note = [&](auto& list, auto item) {
+        std::lock_guard lock(mutex);
+        list.push_back(std::move(item));
+        changed.notify_all();
+    };
+    interruption stop;
+    mqtt_connection connection(
+        settings, "halvenmark-again-" + std::to_string(::getpid()),
+        {[&](uint64_t id) { note(delivered, id); }, [&](std::string cause) { note(lost, std::move(cause)); }},
+        stop);
+    ASSERT_EQ(connection.connect("site/S1/status").result, broker_connection::outcome::connected);
+    link.hold();
+    for (uint64_t id = 1; id <= 5; ++id) connection.publish("site/S1/reading", std::to_string(id), false, id);
+    ASSERT_EQ(connection.connect("site/S1/status").result, broker_connection::outcome::connected);
+    connection.publish("site/S1/reading", "6", false, 6);
+    std::unique_lock lock(mutex);
+    // The library tells of its messages in order: the earlier ones' fate is known by now.
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] {
+        return std::find(delivered.begin(), delivered.end(), 6u) != delivered.end();
+    }));
+    EXPECT_EQ(lost, std::vector<std::string>{});
 }
 
 TEST_F(publisher_with_broker, serials_of_any_bytes_publish_under_one_level_each) {
@@ -146,8 +202,7 @@ TEST_F(publisher_with_broker, serials_of_any_bytes_publish_under_one_level_each)
         ASSERT_TRUE(watcher.wait_for_on("site/" + s.level + "/reading", 3, 20)) << s.level;
         EXPECT_EQ(nlohmann::json::parse(watcher.on("site/" + s.level + "/reading").back().payload)["sensor"],
                   s.level);
-        ASSERT_TRUE(watcher.wait_for_on("site/" + s.level + "/status", 2, 10)) << s.level;
-        EXPECT_EQ(watcher.on("site/" + s.level + "/status").back().payload, "offline");
+        EXPECT_TRUE(watcher.wait_for_last_on("site/" + s.level + "/status", "offline", 10)) << s.level;
     }
     // Nothing went anywhere else: each message under site/<level>/<leaf>.
     for (const received_message& m : watcher.messages())

@@ -2,6 +2,7 @@
 
 #include <mqtt/async_client.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -76,6 +77,17 @@ public:
                 size_t n = 0;
                 for (const auto& m : all) n += m.topic == topic;
                 return n >= count;
+            },
+            seconds);
+    }
+
+    // Waits until the last message on `topic` carries `payload`.
+    bool wait_for_last_on(const std::string& topic, const std::string& payload, double seconds) {
+        return wait_for(
+            [&](const std::vector<received_message>& all) {
+                const auto last = std::find_if(all.rbegin(), all.rend(),
+                                               [&](const received_message& m) { return m.topic == topic; });
+                return last != all.rend() && last->payload == payload;
             },
             seconds);
     }
