@@ -232,7 +232,7 @@ journal::work journal::next_work(journal_batch& batch, uint64_t& through) {
             return work::end;
         }
         // Removal has the time until the next batch falls due.
-        if (removing_) {
+        if (removing_ && (!wake || now + removal_room <= *wake)) {
             if (now >= removal_not_before_) return work::remove;
             wake = std::min(wake.value_or(removal_not_before_), removal_not_before_);
         }

@@ -26,12 +26,12 @@ inline constexpr const char* default_journal_file = "./Data/journal.sqlite";
 // Every reading and every line the sensor sends, kept on disk in a database, so that a crash
 // or a power cut loses at most the last second. The director thread only appends to a batch
 // in memory; the journal's own thread opens the file, writes each batch in one transaction
-// when its oldest entry is half a second old (sooner when many entries wait) and, in the time
-// between, keeps the file within its limits a bounded step at a time (journal_removal): an end
-// or a batch that falls due waits for one step at most. While another program holds the file's lock, what
-// comes waits in memory (up to `most_waiting` entries; lines beyond are dropped and counted) and the journal
-// tries again; it says in one line when it starts waiting and when it resumes. At the end it
-// waits `end_wait` at most for such a lock and then says what could not be written. When the
+// when its oldest entry is three quarters of a second old (sooner when many entries wait) and,
+// in the time between, keeps the file within its limits a bounded step at a time
+// (journal_removal): an end waits for one step at most, a batch for none as a rule. While another program
+// holds the file's lock, what comes waits in memory (up to `most_waiting` entries; lines beyond are dropped
+// and counted) and the journal tries again; it says in one line when it starts waiting and when it resumes.
+// At the end it waits `end_wait` at most for such a lock and then says what could not be written. When the
 // file cannot be opened or written for any other reason, the journal says why in one line on
 // standard output and from then on drops what it is given: the director's in-memory records
 // are untouched either way.
@@ -60,9 +60,10 @@ public:
     std::string failure() const;
 
     // A batch is written once its oldest entry has waited this long, or once this many
-    // entries wait: half of the second that a crash may lose is left for the commit itself
-    // and for a busy machine.
-    static constexpr std::chrono::milliseconds batch_age{500};
+    // entries wait: a quarter of the second that a crash may lose is left for the commit
+    // itself and for a busy machine. A commit costs the writer more than the lines it
+    // carries, so the fewer the better.
+    static constexpr std::chrono::milliseconds batch_age{750};
     static constexpr size_t batch_entries = 4096;
     // The rule above, for `waiting` entries the oldest of which came at `oldest`.
     static bool batch_due(size_t waiting, std::chrono::steady_clock::time_point oldest,
@@ -74,6 +75,9 @@ public:
     // copied into the file holds removal back this long each time.
     static constexpr double retention_interval_seconds = 3600;
     static constexpr std::chrono::milliseconds log_in_use_retry{200};
+    // A removal step starts only this long or longer before the next batch falls due, so
+    // that the batch does not wait for it (a step takes some 60 ms on a busy machine).
+    static constexpr std::chrono::milliseconds removal_room{150};
     // While the file is locked by another program: how often it is tried again, how much
     // waits in memory (some 40 MB; minutes of a lidar at its fastest, hours of the others),
     // and how long the end waits for it.

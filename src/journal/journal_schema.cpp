@@ -174,11 +174,12 @@ void prepare_journal(sqlite_db& db) {
     if (db.query_text("PRAGMA journal_mode=WAL") != "wal")
         throw journal_error(SQLITE_ERROR, "the journal cannot keep a write-ahead log");
     db.exec("PRAGMA synchronous=FULL");
-    // The log stays small beside the file: it is copied into the file once it holds 128 pages
-    // (half a MiB), and cut back to half a MiB when it starts anew, also after a removal step
-    // wrote more. So file and log together stay within the size limit and a MiB.
-    db.exec("PRAGMA wal_autocheckpoint=128");
-    db.exec("PRAGMA journal_size_limit=524288");
+    // The log stays small beside the file: it is copied into the file once it holds 192
+    // pages (768 KiB), and cut back to that when it starts anew, also after a removal step
+    // wrote more; so file and log together stay within the size limit and a MiB. Each copy
+    // costs two syncs: no more often than that.
+    db.exec("PRAGMA wal_autocheckpoint=192");
+    db.exec("PRAGMA journal_size_limit=786432");
     // Appending touches few pages again; a small cache keeps the program's memory small
     // over a long run.
     db.exec("PRAGMA cache_size=-256");

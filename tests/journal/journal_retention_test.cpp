@@ -236,6 +236,23 @@ TEST_F(retention, removal_goes_in_steps_within_the_old_file_and_a_few_mib_of_log
     EXPECT_EQ(said[0].rfind("removed sessions 1, 2, 3", 0), 0u) << said[0];
 }
 
+TEST_F(retention, a_reader_that_holds_on_to_the_log_holds_removal_back_rather_than_letting_the_log_grow) {
+    journal_old_sessions(4, 20000, 10);
+    std::string note;
+    const auto db = open_journal_for_writing(journal_path, time.now(), note);
+    session_locks locks(journal_path);
+    journal_removal removal(*db, journal_limits{0, 90});
+    journal_reader reader(journal_path);
+    reader.db().exec("BEGIN");
+    reader.db().query_whole("SELECT count(*) FROM sessions");  // a snapshot, as a long export holds one
+    EXPECT_EQ(removal.step(time.now(), 0, locks), journal_removal::progress::more);
+    const uintmax_t held = file_and_log_bytes();
+    EXPECT_EQ(removal.step(time.now(), 0, locks), journal_removal::progress::log_in_use);
+    EXPECT_EQ(file_and_log_bytes(), held);
+    reader.db().exec("COMMIT");
+    EXPECT_EQ(removal.step(time.now(), 0, locks), journal_removal::progress::more);
+}
+
 TEST_F(retention, an_end_during_a_removal_is_prompt_what_went_stays_gone_and_the_rest_goes_next_time) {
     journal_old_sessions(40, 500, 100);
     bus.plug("S1");
