@@ -26,7 +26,8 @@ mkdir -p "$work/recorded/Data"
   --headless --simulate --sensor "$serial" >output.txt 2>&1) || true
 recorded="$work/recorded/Data/journal.sqlite"
 
-# One hour of the middle session through the view: the first run, then the best of three.
+# One hour of the middle session through the view: the first run, then the best of three
+# (wall clock, and the process's CPU, which other load on the machine does not change).
 hour_query() {
   python3 - "$1" <<'EOF'
 import sqlite3, sys, time
@@ -34,11 +35,12 @@ db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
 session, started = db.execute("SELECT id, started FROM sessions ORDER BY id LIMIT 1 OFFSET 15").fetchone()
 runs = []
 for _ in range(4):
-    t = time.monotonic()
+    t, cpu = time.monotonic(), time.process_time()
     rows = db.execute("SELECT time, range_mm, unit FROM readings_view WHERE session = ? AND unix_time >= ? "
                       "AND unix_time < ?", (session, started, started + 3600)).fetchall()
-    runs.append(time.monotonic() - t)
-print(f"{runs[0]:.3f} {min(runs[1:]):.3f} {len(rows)}")
+    runs.append((time.monotonic() - t, time.process_time() - cpu))
+best = min(runs[1:])
+print(f"{runs[0][0]:.3f} {best[0]:.3f} {best[1]:.3f} {len(rows)}")
 EOF
 }
 
@@ -47,6 +49,8 @@ probe() {
   rm -rf "$work/run"
   mkdir -p "$work/run/Data"
   cp "$1" "$work/run/Data/journal.sqlite"
+  # On disk before the start: the program's first sync is not to write out the copy.
+  sync "$work/run/Data/journal.sqlite"
   python3 "$here/removal_probe.py" "$2" "$work/run" "$bin_dir/halvenmark" "$3" "$scenario" "$serial" "${4:-0}" |
     tee -a "$work/probes.txt" | grep -v '^#' || true
 }
@@ -58,7 +62,7 @@ for size in $sizes; do
   python3 "$here/build_full_journal.py" "$recorded" "$journal" "$size"
   file_mib=$(($(stat -c %s "$journal") >> 20))
   limit="$((file_mib / 2))M"
-  read -r hour_first hour_best hour_rows < <(hour_query "$journal")
+  read -r hour_first hour_best hour_cpu hour_rows < <(hour_query "$journal")
   removal=$(probe "$journal" remove "$limit")
   removed=$(figure "$removal" removed)
   # During the removal: SIGTERM 1 s in, SIGKILL halfway through it (15 s at most).
@@ -66,7 +70,7 @@ for size in $sizes; do
   kill_at=$(python3 -c "print(max(0.5, min(15.0, float('${removed:-30}') / 2)))")
   killed=$(probe "$journal" kill "$limit" "$kill_at")
   echo "--- $file_mib MiB, --journal-max-size $limit (load $(cut -d' ' -f1-3 /proc/loadavg))"
-  echo "one hour of one session (readings_view):  ${hour_first} s first, ${hour_best} s best of 3 ($hour_rows readings)"
+  echo "one hour of one session (readings_view):  ${hour_first} s first, ${hour_best} s best of 3, ${hour_cpu} s of its CPU ($hour_rows readings)"
   echo "first reading printed / on disk:          $(figure "$removal" first_printed) s / $(figure "$removal" first_on_disk) s"
   echo "\"removed\" printed:                        ${removed:-never} s"
   echo "peak log / file plus log:                 $(figure "$removal" peak_log_mib) MiB / $(figure "$removal" peak_file_and_log_mib) MiB"

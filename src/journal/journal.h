@@ -26,12 +26,13 @@ inline constexpr const char* default_journal_file = "./Data/journal.sqlite";
 // Every reading and every line the sensor sends, kept on disk in a database, so that a crash
 // or a power cut loses at most the last second. The director thread only appends to a batch
 // in memory; the journal's own thread opens the file, writes each batch in one transaction
-// when its oldest entry is three quarters of a second old (sooner when many entries wait) and,
-// in the time between, keeps the file within its limits a bounded step at a time
-// (journal_removal): an end waits for one step at most, a batch for none as a rule. While another program
-// holds the file's lock, what comes waits in memory (up to `most_waiting` entries; lines beyond are dropped
-// and counted) and the journal tries again; it says in one line when it starts waiting and when it resumes.
-// At the end it waits `end_wait` at most for such a lock and then says what could not be written. When the
+// when its oldest entry is three quarters of a second old (sooner when many entries wait)
+// and, in the time between, keeps the file within its limits a bounded step at a time
+// (journal_removal): a batch does not wait for a step as a rule, an end waits for one at
+// most. While another program holds the file's lock, what comes waits in memory (up to
+// `most_waiting` entries; lines beyond are dropped and counted) and the journal tries again;
+// it says in one line when it starts waiting and when it resumes. At the end it waits
+// `end_wait` at most for such a lock and then says what could not be written. When the
 // file cannot be opened or written for any other reason, the journal says why in one line on
 // standard output and from then on drops what it is given: the director's in-memory records
 // are untouched either way.
@@ -129,7 +130,6 @@ private:
     bool stopped_ = false;  // the file cannot be used: entries are dropped
     std::string failure_;
     bool removing_ = false;  // a removal is under way; set by the writer thread only
-    std::chrono::steady_clock::time_point removal_not_before_;
 
     // The writer thread's own.
     std::unique_ptr<session_locks> locks_;
@@ -138,7 +138,8 @@ private:
     std::unique_ptr<journal_removal> removal_;
     bool waiting_ = false;   // said that the file is busy
     double last_round_ = 0;  // when removal was last started, on the clock's steady time
-    std::chrono::steady_clock::time_point kept_since_;  // of a batch a busy file sent back
+    std::chrono::steady_clock::time_point removal_not_before_;  // while a reader holds the log
+    std::chrono::steady_clock::time_point kept_since_;          // of a batch a busy file sent back
     std::thread writer_;
 };
 

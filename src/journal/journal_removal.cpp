@@ -26,7 +26,9 @@ journal_removal::journal_removal(sqlite_db& db, const journal_limits& limits, re
                 "SELECT id, coalesce(ended, last_time, started), ended IS NULL FROM sessions WHERE id <> ? "
                 "ORDER BY id"),
       first_line_time_(
-          db, "SELECT l.time FROM sessions AS s JOIN lines AS l ON l.id = s.first_line WHERE s.id = ?"),
+          db,
+          "SELECT l.time FROM sessions AS s JOIN lines AS l ON l.id = s.first_line AND l.session = s.id "
+          "WHERE s.id = ?"),
       line_range_(db, "SELECT first_line, last_line FROM sessions WHERE id = ?"),
       through_(db,
                "SELECT max(id) FROM (SELECT id FROM lines WHERE id BETWEEN ?1 AND ?2 AND session = ?3 "
@@ -52,6 +54,8 @@ journal_removal::progress journal_removal::step(double now, int64_t current_sess
     try {
         if (const std::optional<target> what = next_target(now, current_session, locks))
             trimmed = trim(*what);
+        // A line range that holds none of the session's lines: nothing to do there.
+        if (trimmed && trimmed->removed.lines == 0 && !trimmed->gone) trimmed.reset();
         if (db_.query_whole("PRAGMA freelist_count") > 0) {
             db_.exec(("PRAGMA incremental_vacuum(" + std::to_string(size_.pages) + ")").c_str());
             vacuumed = true;
@@ -124,7 +128,7 @@ journal_removal::step_result journal_removal::trim(const target& what) {
             .bind(3, what.session)
             .bind(4, what.older_than)
             .bind(5, what.at_most);
-        const int64_t through = through_.step() ? through_.whole(0) : first - 1;
+        const int64_t through = through_.step() && !through_.is_null(0) ? through_.whole(0) : first - 1;
         through_.reset();
         // Lines out of order in time (a clock set back) go with those around them: counted here.
         count_.bind(1, first).bind(2, through).bind(3, what.session);

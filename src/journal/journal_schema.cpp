@@ -70,9 +70,13 @@ CREATE INDEX tank_changes_by_session ON tank_changes(session);
 )";
 
 // A span of time within a session is found among its readings without reading its other
-// lines: for a fast sensor they are most of its lines, and the index leaves them out.
+// lines: for a fast sensor they are most of its lines, and the index leaves them out. It
+// holds what a reading's time, range and unit are made of, so that such a query reads the
+// index alone: each of a fast sensor's readings lies on a page of its own in `lines`. (Some
+// 45 bytes a reading; a sensor whose every line is a reading pays that on each.)
 constexpr const char* readings_index = R"(
-CREATE INDEX lines_readings_by_time ON lines(session, time + recorded_after) WHERE range_mm IS NOT NULL;
+CREATE INDEX lines_readings_by_time ON lines(session, time + recorded_after, time, recorded_after, range_mm, unit)
+    WHERE range_mm IS NOT NULL;
 )";
 
 // What a reader without our code wants: times in ISO 8601 UTC, the sensor by name, the unit

@@ -131,8 +131,9 @@ TEST_F(journal_form, the_views_reach_one_session_and_an_hour_of_its_readings_wit
             "SELECT time, range_mm, unit FROM readings_view WHERE session = 1 "
             "AND unix_time >= unixepoch('2024-01-31 12:00:00') AND unix_time < unixepoch('2024-01-31 "
             "13:00:00')");
-        EXPECT_NE(hour.find("USING INDEX lines_readings_by_time (session=? AND <expr>>? AND <expr><?)"),
-                  std::string::npos)
+        EXPECT_NE(
+            hour.find("USING COVERING INDEX lines_readings_by_time (session=? AND <expr>>? AND <expr><?)"),
+            std::string::npos)
             << hour;
         const std::string lines = plan("SELECT * FROM lines_view WHERE session = 1");
         EXPECT_NE(lines.find("USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)"), std::string::npos) << lines;
