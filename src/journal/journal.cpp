@@ -1,7 +1,7 @@
 #include "journal.h"
 
 #include <iostream>
-#include <limits>
+#include <optional>
 #include <thread>
 
 #include "journal_file.h"
@@ -17,8 +17,8 @@ void say(const std::string& text) { std::cout << (text + "\n") << std::flush; }
 
 }  // namespace
 
-journal::journal(std::string path, journal_limits limits, clock& time)
-    : path_(std::move(path)), limits_(limits), time_(time), writer_([this] { run(); }) {}
+journal::journal(std::string path, journal_limits limits, clock& time, removal_step_size step)
+    : path_(std::move(path)), limits_(limits), time_(time), step_(step), writer_([this] { run(); }) {}
 
 journal::~journal() {
     {
@@ -100,7 +100,7 @@ void journal::flush() {
     const uint64_t target = handed_in_;
     flush_wanted_ = true;
     wake_writer_.notify_one();
-    written_.wait(lock, [&] { return (opened_ && done_ >= target) || stopped_; });
+    written_.wait(lock, [&] { return (opened_ && done_ >= target && !removing_) || stopped_; });
 }
 
 std::string journal::failure() const {
@@ -172,24 +172,25 @@ void journal::resumed() {
 }
 
 bool journal::open() {
-    locks_ = std::make_unique<session_locks>(path_);
     for (;;) {
         try {
             std::string note;
             db_ = open_journal_for_writing(path_, time_.now(), note);
             if (!note.empty()) say("Journal: " + note);
+            // Once the journal is there, whose mode the lock file takes.
+            locks_ = std::make_unique<session_locks>(path_);
             store_ = std::make_unique<journal_store>(*db_, *locks_);
-            apply_limits();
+            removal_ = std::make_unique<journal_removal>(*db_, limits_, step_);
             resumed();
             {
                 std::lock_guard lock(mutex_);
                 opened_ = true;
+                start_removal();
             }
             written_.notify_all();
             return true;
         } catch (const journal_error& error) {
-            store_.reset();
-            db_.reset();
+            close();
             if (!error.busy()) {
                 stop_with(path_ + ": " + error.what());
                 return false;
@@ -201,29 +202,44 @@ bool journal::open() {
                 return false;
             }
         } catch (const std::exception& error) {
-            store_.reset();
-            db_.reset();
+            close();
             stop_with(path_ + ": " + error.what());
             return false;
         }
     }
 }
 
-bool journal::take_batch(journal_batch& batch, uint64_t& through) {
+void journal::close() {
+    removal_.reset();
+    store_.reset();
+    db_.reset();
+}
+
+journal::work journal::next_work(journal_batch& batch, uint64_t& through) {
     using steady = std::chrono::steady_clock;
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (stopped_) return false;
-        if (pending_.empty() && batch.empty()) {
-            if (ending_) return false;
-            wake_writer_.wait(lock);
-            continue;
+        if (stopped_) return work::end;
+        const steady::time_point now = steady::now();
+        std::optional<steady::time_point> wake;
+        if (!pending_.empty() || !batch.empty()) {
+            // A batch kept back by a busy file counts from the failed attempt.
+            steady::time_point oldest = batch.empty() ? oldest_pending_ : kept_since_;
+            if (!batch.empty() && !pending_.empty()) oldest = std::min(oldest, oldest_pending_);
+            if (ending_ || flush_wanted_ || batch_due(pending_.size(), oldest, now)) break;
+            wake = oldest + batch_age;
+        } else if (ending_) {
+            return work::end;
         }
-        // A batch kept back by a busy file counts from the failed attempt.
-        steady::time_point oldest = batch.empty() ? oldest_pending_ : kept_since_;
-        if (!batch.empty() && !pending_.empty()) oldest = std::min(oldest, oldest_pending_);
-        if (ending_ || flush_wanted_ || batch_due(pending_.size(), oldest, steady::now())) break;
-        wake_writer_.wait_until(lock, oldest + batch_age);
+        // Removal has the time until the next batch falls due.
+        if (removing_ && (!wake || now + removal_room <= *wake)) {
+            if (now >= removal_not_before_) return work::remove;
+            wake = std::min(wake.value_or(removal_not_before_), removal_not_before_);
+        }
+        if (wake)
+            wake_writer_.wait_until(lock, *wake);
+        else
+            wake_writer_.wait(lock);
     }
     flush_wanted_ = false;
     if (batch.empty())
@@ -232,7 +248,7 @@ bool journal::take_batch(journal_batch& batch, uint64_t& through) {
         batch.absorb(pending_);
     kept_back_ = batch.size();
     through = handed_in_;
-    return true;
+    return work::write;
 }
 
 void journal::write(journal_batch& batch, uint64_t through) {
@@ -246,53 +262,47 @@ void journal::write(journal_batch& batch, uint64_t through) {
         return;
     }
     batch.clear();
+    const bool removal_due = !removing_ && (time_.steady() - last_round_ >= retention_interval_seconds ||
+                                            journal_used_bytes(*db_) > limits_.max_bytes);
     {
         std::lock_guard lock(mutex_);
         kept_back_ = 0;
         done_ = through;
+        // Together with what is written, so that a flush sees the removal that follows.
+        if (removal_due) start_removal();
     }
     written_.notify_all();
     resumed();
-    if (std::chrono::steady_clock::now() - last_retention_ >= retention_interval ||
-        journal_used_bytes(*db_) > limits_.max_bytes)
-        apply_limits();
 }
 
-void journal::apply_limits() {
-    last_retention_ = std::chrono::steady_clock::now();
-    const double now = time_.now();
+void journal::start_removal() {
+    last_round_ = time_.steady();
+    removing_ = true;
+    removal_not_before_ = {};
+}
+
+void journal::removal_step() {
+    journal_removal::progress progress;
     try {
-        const std::vector<int64_t> removed =
-            apply_retention(*db_, limits_, now, store_->current_session(), *locks_);
-        if (!removed.empty()) {
-            std::string numbers;
-            for (int64_t id : removed) numbers += (numbers.empty() ? "" : ", ") + std::to_string(id);
-            say("Journal: removed session" + std::string(removed.size() > 1 ? "s " : " ") + numbers +
-                " to stay within " + limits_.text());
-        }
-        trim_current_session(now);
+        progress = removal_->step(time_.now(), store_->current_session(), *locks_);
     } catch (const journal_error& error) {
-        // Another program is writing: the next round removes them.
+        // Another program is writing: the next round removes the rest.
         if (!error.busy()) throw;
+        progress = journal_removal::progress::done;
     }
+    if (progress == journal_removal::progress::log_in_use)
+        removal_not_before_ = std::chrono::steady_clock::now() + log_in_use_retry;
+    else if (progress == journal_removal::progress::done)
+        finish_removal();
 }
 
-void journal::trim_current_session(double now) {
-    removed_lines total;
-    for (;;) {
-        const bool too_large = journal_used_bytes(*db_) > limits_.max_bytes;
-        const double older_than =
-            too_large ? std::numeric_limits<double>::infinity() : limits_.oldest_kept(now);
-        const removed_lines removed = store_->remove_oldest_lines(trim_lines, older_than);
-        total.lines += removed.lines;
-        total.readings += removed.readings;
-        if (removed.lines < trim_lines && !too_large) break;
-        if (removed.lines == 0) break;
+void journal::finish_removal() {
+    for (const std::string& text : removal_->take_report().texts(limits_)) say("Journal: " + text);
+    {
+        std::lock_guard lock(mutex_);
+        removing_ = false;
     }
-    if (total.lines > 0)
-        say("Journal: removed the oldest " + std::to_string(total.lines) + " lines (" +
-            std::to_string(total.readings) + " readings) of session " +
-            std::to_string(store_->current_session()) + " to stay within " + limits_.text());
+    written_.notify_all();
 }
 
 void journal::run() {
@@ -300,12 +310,20 @@ void journal::run() {
     journal_batch batch;
     uint64_t through = 0;
     try {
-        while (take_batch(batch, through)) write(batch, through);
+        for (;;) {
+            const work next = next_work(batch, through);
+            if (next == work::end) break;
+            if (next == work::write)
+                write(batch, through);
+            else
+                removal_step();
+        }
+        // What a removal that the end cut short took out stays out; the rest goes next time.
+        finish_removal();
     } catch (const std::exception& error) {
         stop_with(path_ + ": " + error.what());
     }
-    store_.reset();
-    db_.reset();
+    close();
 }
 
 }  // namespace halvenmark

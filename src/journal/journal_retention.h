@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "session_locks.h"
 #include "sqlite_db.h"
 
 namespace halvenmark {
@@ -22,13 +20,6 @@ struct journal_limits {
     // The oldest moment whose lines are kept at `now`.
     double oldest_kept(double now) const;
 };
-
-// Removes whole sessions, oldest first, while the journal is larger than the limit or the
-// oldest session ended longer ago than the limit. Never removed: `current_session`, and an
-// unfinished session that another running program is writing (`locks`). Returns the numbers
-// of the sessions removed.
-std::vector<int64_t> apply_retention(sqlite_db& db, const journal_limits& limits, double now,
-                                     int64_t current_session, const session_locks& locks);
 
 // The bytes the journal's pages take, free pages not counted.
 uint64_t journal_used_bytes(sqlite_db& db);

@@ -6,7 +6,7 @@ namespace halvenmark {
 
 namespace {
 
-constexpr int64_t journal_version = 2;
+constexpr int64_t journal_version = 3;
 
 // docs/journal.md describes every table, column and view for those who read the file
 // directly; what follows says only why it is built so.
@@ -69,8 +69,20 @@ CREATE TABLE tank_changes(
 CREATE INDEX tank_changes_by_session ON tank_changes(session);
 )";
 
+// A span of time within a session is found among its readings without reading its other
+// lines: for a fast sensor they are most of its lines, and the index leaves them out. It
+// holds what a reading's time, range and unit are made of, so that such a query reads the
+// index alone: each of a fast sensor's readings lies on a page of its own in `lines`. (Some
+// 45 bytes a reading; a sensor whose every line is a reading pays that on each.)
+constexpr const char* readings_index = R"(
+CREATE INDEX lines_readings_by_time ON lines(session, time + recorded_after, time, recorded_after, range_mm, unit)
+    WHERE range_mm IS NOT NULL;
+)";
+
 // What a reader without our code wants: times in ISO 8601 UTC, the sensor by name, the unit
 // by name. Lines written before these views were BLOBs; the views show every line as text.
+// A session's lines are reached through its line range, and its readings' time through the
+// index above (the same expression), so one session is read without scanning the others.
 constexpr const char* views = R"(
 CREATE VIEW sessions_view AS SELECT
     id AS session,
@@ -89,7 +101,7 @@ CREATE VIEW readings_view AS SELECT
     CASE l.unit WHEN 0 THEN 'mm' WHEN 1 THEN 'cm' WHEN 2 THEN 'in' END AS unit,
     l.volume AS volume_litres,
     CAST(l.line AS TEXT) AS line
-    FROM lines AS l JOIN sessions AS s ON s.id = l.session
+    FROM sessions AS s JOIN lines AS l ON l.id BETWEEN s.first_line AND s.last_line AND l.session = s.id
     WHERE l.range_mm IS NOT NULL;
 CREATE VIEW lines_view AS SELECT
     l.id AS line_id, l.session,
@@ -98,7 +110,14 @@ CREATE VIEW lines_view AS SELECT
     s.serial_number AS sensor,
     CASE WHEN l.range_mm IS NOT NULL THEN 'reading' WHEN l.skipped THEN 'skipped' ELSE 'line' END AS kind,
     CAST(l.line AS TEXT) AS line
-    FROM lines AS l JOIN sessions AS s ON s.id = l.session;
+    FROM sessions AS s JOIN lines AS l ON l.id BETWEEN s.first_line AND s.last_line AND l.session = s.id;
+)";
+
+// From the second form: the index of readings by time, and the views made anew above it.
+constexpr const char* from_version_2 = R"(
+DROP VIEW sessions_view;
+DROP VIEW readings_view;
+DROP VIEW lines_view;
 )";
 
 // From the first form: sessions take AUTOINCREMENT, its counter starting past every number
@@ -129,11 +148,14 @@ void create_or_migrate(sqlite_db& db) {
         db.exec("ALTER TABLE sessions RENAME TO sessions_v1");
         db.exec(sessions_table);
         db.exec(from_version_1);
+    } else if (version == 2) {
+        db.exec(from_version_2);
     } else {
         return;
     }
+    db.exec(readings_index);
     db.exec(views);
-    db.exec("PRAGMA user_version=2");
+    db.exec("PRAGMA user_version=3");
 }
 
 }  // namespace
@@ -156,8 +178,12 @@ void prepare_journal(sqlite_db& db) {
     if (db.query_text("PRAGMA journal_mode=WAL") != "wal")
         throw journal_error(SQLITE_ERROR, "the journal cannot keep a write-ahead log");
     db.exec("PRAGMA synchronous=FULL");
-    // The log is kept small after each checkpoint.
-    db.exec("PRAGMA journal_size_limit=8388608");
+    // The log stays small beside the file: it is copied into the file once it holds 192
+    // pages (768 KiB), and cut back to that when it starts anew, also after a removal step
+    // wrote more; so file and log together stay within the size limit and a MiB. Each copy
+    // costs two syncs: no more often than that.
+    db.exec("PRAGMA wal_autocheckpoint=192");
+    db.exec("PRAGMA journal_size_limit=786432");
     // Appending touches few pages again; a small cache keeps the program's memory small
     // over a long run.
     db.exec("PRAGMA cache_size=-256");

@@ -22,6 +22,7 @@ journal_store::journal_store(sqlite_db& db, session_locks& locks)
           db,
           "INSERT INTO tank_changes(session, time, height, width, length, max_fill, type, tank_mode, "
           "volume) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      load_counts_(db, "SELECT first_line, last_line, line_count, reading_count FROM sessions WHERE id = ?"),
       update_counts_(db,
                      "UPDATE sessions SET last_time = ?, first_line = ?, last_line = ?, line_count = ?, "
                      "reading_count = ? WHERE id = ?"),
@@ -32,6 +33,7 @@ void journal_store::in_transaction(Body body) {
     const session_state before = state_;
     db_.exec("BEGIN IMMEDIATE");
     try {
+        load_counts();
         body();
         save_counts();
         db_.exec("COMMIT");
@@ -45,38 +47,6 @@ void journal_store::in_transaction(Body body) {
 
 void journal_store::write(const journal_batch& batch) {
     in_transaction([&] { write_entries(batch); });
-}
-
-removed_lines journal_store::remove_oldest_lines(int64_t at_most, double older_than) {
-    removed_lines removed;
-    if (state_.first_line == 0) return removed;
-    in_transaction([&] {
-        sqlite_statement oldest(
-            db_,
-            "SELECT count(*), count(range_mm), max(id) FROM (SELECT id, range_mm FROM lines "
-            "WHERE id BETWEEN ?1 AND ?2 AND session = ?3 AND time < ?4 ORDER BY id LIMIT ?5)");
-        oldest.bind(1, state_.first_line)
-            .bind(2, state_.last_line)
-            .bind(3, state_.session)
-            .bind(4, older_than)
-            .bind(5, at_most);
-        if (!oldest.step() || oldest.whole(0) == 0) return;
-        removed = {oldest.whole(0), oldest.whole(1)};
-        const int64_t through = oldest.whole(2);
-        sqlite_statement remove(db_, "DELETE FROM lines WHERE id BETWEEN ?1 AND ?2 AND session = ?3");
-        remove.bind(1, state_.first_line).bind(2, through).bind(3, state_.session).run();
-        sqlite_statement next(db_, "SELECT min(id) FROM lines WHERE id BETWEEN ?1 AND ?2 AND session = ?3");
-        next.bind(1, through + 1).bind(2, state_.last_line).bind(3, state_.session);
-        if (next.step() && !next.is_null(0)) {
-            state_.first_line = next.whole(0);
-        } else {
-            state_.first_line = 0;
-            state_.last_line = 0;
-        }
-        state_.line_count -= removed.lines;
-        state_.reading_count -= removed.readings;
-    });
-    return removed;
 }
 
 void journal_store::write_entries(const journal_batch& batch) {
@@ -169,6 +139,20 @@ void journal_store::insert_tank(double time, const journal_setting& setting) {
         .bind(8, int64_t{setting.tank_mode})
         .bind(9, setting.tank_volume)
         .run();
+}
+
+// Removal takes the oldest lines of the session being written between batches: its row, not
+// what the store last wrote, says where its lines begin and how many there are.
+void journal_store::load_counts() {
+    if (state_.session == 0) return;
+    load_counts_.bind(1, state_.session);
+    if (load_counts_.step()) {
+        state_.first_line = load_counts_.is_null(0) ? 0 : load_counts_.whole(0);
+        state_.last_line = load_counts_.is_null(1) ? 0 : load_counts_.whole(1);
+        state_.line_count = load_counts_.whole(2);
+        state_.reading_count = load_counts_.whole(3);
+    }
+    load_counts_.reset();
 }
 
 void journal_store::save_counts() {

@@ -8,12 +8,6 @@
 
 namespace halvenmark {
 
-// Lines taken out of the session being written.
-struct removed_lines {
-    int64_t lines = 0;
-    int64_t readings = 0;
-};
-
 // Writes batches into an open journal, each in one transaction, and marks the session it
 // writes in `locks` as this program's.
 class journal_store {
@@ -25,9 +19,6 @@ public:
     void write(const journal_batch& batch);
     // The session being written; 0 when none.
     int64_t current_session() const { return state_.session; }
-    // Removes up to `at_most` of the oldest lines of the session being written, those older
-    // than `older_than` only, in one transaction; its first line and counts follow.
-    removed_lines remove_oldest_lines(int64_t at_most, double older_than);
 
 private:
     // What the store knows of the session it writes, kept across batches.
@@ -45,6 +36,7 @@ private:
     void insert_line(const journal_batch& batch, const journal_entry& entry);
     void insert_unit(double time, const journal_setting& setting);
     void insert_tank(double time, const journal_setting& setting);
+    void load_counts();
     void save_counts();
     void end_session(double time);
 
@@ -58,6 +50,7 @@ private:
     sqlite_statement insert_line_;
     sqlite_statement insert_unit_;
     sqlite_statement insert_tank_;
+    sqlite_statement load_counts_;
     sqlite_statement update_counts_;
     sqlite_statement end_session_;
     session_state state_;

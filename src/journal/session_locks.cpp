@@ -1,6 +1,7 @@
 #include "session_locks.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace halvenmark {
@@ -16,10 +17,22 @@ struct flock byte_of(int64_t session, int type) {
     return range;
 }
 
+// Whoever may write the journal must be able to lock: the file takes the journal's mode, as
+// the database's own files beside it do, whatever the umask. One made before by this user with
+// another mode is given the journal's.
+int open_lock_file(const std::string& journal_path) {
+    struct stat journal {};
+    const mode_t mode = ::stat(journal_path.c_str(), &journal) == 0 ? journal.st_mode & 0777 : 0644;
+    const int fd = ::open((journal_path + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    struct stat lock {};
+    if (fd >= 0 && ::fstat(fd, &lock) == 0 && lock.st_uid == ::geteuid() && (lock.st_mode & 0777) != mode)
+        ::fchmod(fd, mode);
+    return fd;
+}
+
 }  // namespace
 
-session_locks::session_locks(const std::string& journal_path)
-    : fd_(::open((journal_path + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {}
+session_locks::session_locks(const std::string& journal_path) : fd_(open_lock_file(journal_path)) {}
 
 session_locks::~session_locks() {
     if (fd_ >= 0) ::close(fd_);

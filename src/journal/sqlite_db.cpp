@@ -50,6 +50,14 @@ std::string sqlite_db::query_text(const char* sql) {
 
 void sqlite_db::wait_when_busy(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
 
+bool sqlite_db::checkpoint() {
+    int in_log = 0, copied = 0;
+    const int result = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &in_log, &copied);
+    if (result == SQLITE_BUSY) return false;
+    if (result != SQLITE_OK) fail(result);
+    return copied == in_log;
+}
+
 int64_t sqlite_db::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
 sqlite_statement::sqlite_statement(sqlite_db& db, const char* sql) : db_(db) {

@@ -42,6 +42,9 @@ public:
     int64_t last_insert_rowid() const;
     // How long a call waits for another program's lock before it fails as busy.
     void wait_when_busy(int milliseconds);
+    // Copies what the write-ahead log holds into the file without waiting for anyone; true
+    // when all of it went, so that the next write starts the log anew.
+    bool checkpoint();
     sqlite3* handle() const { return db_; }
     [[noreturn]] void fail(int code) const;
 

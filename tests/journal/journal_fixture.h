@@ -29,8 +29,8 @@ struct journal_fixture : ::testing::Test {
 
     journal_fixture() { use_utc(); }
 
-    void start(journal_limits limits = {}) {
-        book = std::make_unique<journal>(journal_path, limits, time);
+    void start(journal_limits limits = {}, removal_step_size step = {}) {
+        book = std::make_unique<journal>(journal_path, limits, time, step);
         director = std::make_unique<directorClass>(director_context{
             to_ui, from_ui, bus, time, ask, (folder / "sensor_memory.json").string(), {book.get()}});
     }
@@ -59,6 +59,43 @@ struct journal_fixture : ::testing::Test {
     }
     // What the journal holds, read as the command line reads it.
     std::vector<session_summary> sessions() { return journal_reader(journal_path).sessions(); }
+    int64_t query_whole(const char* sql) { return journal_reader(journal_path).db().query_whole(sql); }
+    // `count` ended sessions of `readings` readings each, one a day, the first started
+    // `days_ago + count` days before now, handed to a journal as the director hands them in.
+    void journal_old_sessions(int count, int readings, double days_ago) {
+        constexpr double day = 86400;
+        virtual_clock then(time.now() - (days_ago + count) * day);
+        journal past(journal_path, journal_limits{}, then);
+        for (int s = 0; s < count; ++s) {
+            past.session_started(session_start{then.now(),
+                                               "0 - KD0161 Quillaro - S0",
+                                               "S0",
+                                               "KD0161 Quillaro",
+                                               "KD0161",
+                                               "",
+                                               "V1.2.1",
+                                               {},
+                                               {}});
+            for (int i = 0; i < readings; ++i) {
+                then.advance(0.1);
+                past.reading_accepted(accepted_reading{.arrival = then.now(),
+                                                       .time = then.now(),
+                                                       .range = int64_t{1000 + i % 100},
+                                                       .range_mm = int64_t{1000 + i % 100},
+                                                       .line = "R01000 T80\r"});
+            }
+            then.advance(1);
+            past.session_ended(then.now());
+            then.advance(day);
+        }
+        past.flush();
+    }
+    // The bytes of the journal's file and its log.
+    uintmax_t file_and_log_bytes() {
+        std::error_code no_log;
+        const uintmax_t log = std::filesystem::file_size(journal_path + "-wal", no_log);
+        return std::filesystem::file_size(journal_path) + (no_log ? 0 : log);
+    }
 };
 
 // Runs `body` in a child process and gives its exit status (the signal's number plus 128

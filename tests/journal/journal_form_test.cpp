@@ -16,7 +16,14 @@ struct journal_form : testing::journal_fixture {
         std::filesystem::copy_file(JOURNAL_FIXTURES "/journal_form1.sqlite", journal_path);
     }
     std::string query_text(const char* sql) { return journal_reader(journal_path).db().query_text(sql); }
-    int64_t query_whole(const char* sql) { return journal_reader(journal_path).db().query_whole(sql); }
+    // How SQLite would run `sql`: the details of its plan, one a line.
+    std::string plan(const std::string& sql) {
+        journal_reader reader(journal_path);
+        sqlite_statement steps(reader.db(), ("EXPLAIN QUERY PLAN " + sql).c_str());
+        std::string found;
+        while (steps.step()) found += std::string(steps.text(3)) + "\n";
+        return found;
+    }
     std::vector<std::string> exported_csv(int64_t id) {
         journal_reader reader(journal_path);
         const auto path = folder / "exported.csv";
@@ -61,7 +68,7 @@ TEST_F(journal_form, opening_a_journal_of_the_first_form_brings_it_to_the_second
     stop();
 
     journal_reader reader(journal_path);
-    EXPECT_EQ(reader.version(), 2);
+    EXPECT_EQ(reader.version(), 3);
     const auto all = reader.sessions();
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].reading_count, 22);
@@ -107,6 +114,35 @@ TEST_F(journal_form, the_views_answer_with_iso_times_the_sensor_the_unit_and_the
     EXPECT_EQ(view.text(6), "cm");
     EXPECT_EQ(view.text(7), director->serial_stream_to_log[first.stream_index].data);
     EXPECT_EQ(query_text("SELECT started FROM sessions_view").substr(0, 19), "2024-01-31T12:00:00");
+}
+
+// fixtures/journal_form2.sqlite: what the program of form 2 wrote, session 1 of a tank sensor
+// "KD161B01" with 49 lines, 23 of them readings.
+TEST_F(journal_form, the_views_reach_one_session_and_an_hour_of_its_readings_without_reading_the_others) {
+    for (const bool second_form : {false, true}) {
+        SCOPED_TRACE(second_form ? "brought from form 2" : "new");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (second_form) std::filesystem::copy_file(JOURNAL_FIXTURES "/journal_form2.sqlite", journal_path);
+        journal(journal_path, {}, time).flush();
+        EXPECT_EQ(journal_reader(journal_path).version(), 3);
+        // The query docs/journal.md gives for one hour of one session.
+        const std::string hour = plan(
+            "SELECT time, range_mm, unit FROM readings_view WHERE session = 1 "
+            "AND unix_time >= unixepoch('2024-01-31 12:00:00') AND unix_time < unixepoch('2024-01-31 "
+            "13:00:00')");
+        EXPECT_NE(
+            hour.find("USING COVERING INDEX lines_readings_by_time (session=? AND <expr>>? AND <expr><?)"),
+            std::string::npos)
+            << hour;
+        const std::string lines = plan("SELECT * FROM lines_view WHERE session = 1");
+        EXPECT_NE(lines.find("USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)"), std::string::npos) << lines;
+        for (const std::string& found : {hour, lines})
+            EXPECT_EQ(found.find("SCAN"), std::string::npos) << found;
+    }
+    EXPECT_EQ(query_whole("SELECT count(*) FROM readings_view WHERE session = 1"), 23);
+    EXPECT_EQ(query_whole("SELECT count(*) FROM lines_view WHERE session = 1"), 49);
+    EXPECT_EQ(query_text("PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(journal_form, lines_are_stored_as_text_where_they_are_text) {

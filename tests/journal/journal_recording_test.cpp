@@ -124,7 +124,8 @@ TEST_F(recording, every_line_of_a_fast_sensor_is_journalled_while_the_window_kee
     EXPECT_EQ(reader.db().query_whole("SELECT count(*) FROM lines_view WHERE kind = 'skipped'"), skipped);
 }
 
-TEST(journal_batching, a_batch_is_written_when_its_oldest_entry_is_half_a_second_old_or_many_wait) {
+TEST(journal_batching,
+     a_batch_is_written_when_its_oldest_entry_is_three_quarters_of_a_second_old_or_many_wait) {
     using steady = std::chrono::steady_clock;
     const steady::time_point oldest{};
     struct row {
@@ -133,8 +134,8 @@ TEST(journal_batching, a_batch_is_written_when_its_oldest_entry_is_half_a_second
         bool due;
     };
     for (const row& r :
-         {row{1, std::chrono::milliseconds(0), false}, row{1, std::chrono::milliseconds(499), false},
-          row{1, std::chrono::milliseconds(500), true}, row{4095, std::chrono::milliseconds(10), false},
+         {row{1, std::chrono::milliseconds(0), false}, row{1, std::chrono::milliseconds(749), false},
+          row{1, std::chrono::milliseconds(750), true}, row{4095, std::chrono::milliseconds(10), false},
           row{4096, std::chrono::milliseconds(0), true}, row{9000, std::chrono::milliseconds(1), true}})
         EXPECT_EQ(journal::batch_due(r.waiting, oldest, oldest + r.age), r.due)
             << r.waiting << " " << r.age.count();
