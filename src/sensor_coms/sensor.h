@@ -4,10 +4,12 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "buffered_device.h"
 #include "clock.h"
 #include "dialogs.h"
 #include "ftdi_driver.h"
@@ -52,7 +54,7 @@ public:
     // --- discovery and connection ---
     std::vector<ftdi_device_info> get_list_of_ftdi_devices();
     // -1: automatic attempt; 0 and up: a position in list_of_quillaros. The receive path
-    // calls it for every byte, so an open link costs only the two flag tests here.
+    // calls it for every read, so an open link costs only the two flag tests here.
     bool attempt_connection(int quillaro_index = -1) {
         const bool may_pick_single = std::exchange(first_connection_this_runtime, false);
         if (connected) return true;
@@ -65,6 +67,7 @@ public:
     // One complete reading (an ultrasonic line, terminator included, or the lidar text),
     // or no value.
     std::optional<std::string> report_range_reading();
+    // Frames at most one byte; false when none came or a lidar frame is still incomplete.
     bool read_byte();
     // Sleeps until the device has bytes, `wake` is signalled or `seconds` pass; returns at
     // once when a reading is complete or no device is open. False when the device cannot
@@ -105,7 +108,7 @@ public:
     int attempt_counter = 0;
     std::optional<uint32_t> detected_baud = 115200;
     bool baud_scanned = false;
-    std::unique_ptr<ftdi_device> ser;
+    std::unique_ptr<buffered_device> ser;
 
     // receive path
     // Bytes of the reading being collected (a vector: appending a byte stays inline).
@@ -128,7 +131,7 @@ private:
     void settle_lidar_rate();
     void close_device();
     // The open device; throws when none is open.
-    ftdi_device& device() {
+    buffered_device& device() {
         if (!ser) throw_no_device();
         return *ser;
     }
@@ -141,11 +144,18 @@ private:
     int idle_reads(ftdi_device& line, int most);
 
     // receive path
-    bool take_byte(bool& took);
-    bool frame_line(bool got, uint8_t byte);
+    // The bytes to frame next, at most `most`; empty when none came or the device failed, which
+    // `lost` then tells after the lost-link dialog has run.
+    std::span<const uint8_t> arrived_bytes(size_t most, bool may_wait, bool& lost);
+    // Each frames from the front of `bytes` up to the end of a reading or of the bytes; the
+    // count framed.
+    size_t frame(std::span<const uint8_t> bytes);
+    size_t frame_line(std::span<const uint8_t> bytes);
+    size_t frame_lidar(std::span<const uint8_t> bytes);
+    // True when the byte completes a frame.
+    bool frame_lidar_byte(uint8_t byte);
     void drop_long_line();
     void start_framing_afresh();
-    bool frame_lidar(bool got, uint8_t byte);
     std::string hand_out();
     void handle_lost_link(const std::exception& error, std::optional<uint8_t> last_byte);
 

@@ -111,7 +111,7 @@ bool sensor::open_chosen_device(bool may_pick_single, int quillaro_index) {
 
 void sensor::open_device(const std::string& serial) {
     close_device();
-    ser = ctx_.driver.open_by_serial_number(serial);
+    ser = std::make_unique<buffered_device>(ctx_.driver.open_by_serial_number(serial));
     ser->set_latency_timer(latency_ms);
     ser->set_baud_rate(baud_rate);
     ser->set_data_characteristics(8, 0, 0);
