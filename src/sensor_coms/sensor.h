@@ -12,18 +12,21 @@
 #include "buffered_device.h"
 #include "clock.h"
 #include "dialogs.h"
+#include "end_request.h"
 #include "ftdi_driver.h"
 #include "message_queue.h"
 
 namespace halvenmark {
 
 // What a sensor link is given instead of reaching out: the driver, the clock, the dialogs
-// and the queue it posts its messages on (the director's outgoing queue).
+// and the queue it posts its messages on (the director's outgoing queue); and the end that cuts
+// its device waits short, none for a link that is never told to end.
 struct sensor_context {
     ftdi_driver& driver;
     clock& time;
     dialogs& ask;
     message_queue& outgoing_queue;
+    end_request* ending = nullptr;
 };
 
 // The scan rate list of the lidar, which is also the set of rates the operator may set.
@@ -169,9 +172,9 @@ private:
     void settle_scan(uint32_t rate);
 
     sensor_context ctx_;
-    // What the exchange sleeps on while it waits for a line end; declared before the
-    // device, which may be told to signal it.
-    wake_signal line_wait_;
+    // What the exchange's waits for a line end watch; the context's when it names one.
+    end_request own_ending_;
+    end_request& ending_;
     bool lidar_ = false;  // part_number is the lidar's; kept apart so framing needs no compare
     // The line being received has grown too long for a line and is dropped up to its end.
     bool dropping_long_line_ = false;
