@@ -1,13 +1,17 @@
-// How fast the receive path and the parser work through a recorded stream of range lines,
-// on one core, next to what a 921600-baud line can carry. Prints figures; asserts nothing.
+// How fast the receive path and the parser work through a recorded stream of range lines and
+// of lidar frames, on one core, next to what a 921600-baud line can carry; and what the receive
+// path costs at the lidar's 1000 frames a second from the simulated chip, whose reads cost what
+// a driver call costs. Prints figures; asserts nothing.
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "lidar_device.h"
 #include "memory_device.h"
 #include "message_queue.h"
 #include "range_reading.h"
 #include "sensor.h"
+#include "sim_bus.h"
 
 namespace {
 
@@ -16,6 +20,8 @@ using namespace halvenmark;
 constexpr double link_bytes_per_second = 921600 / 10.0;  // 10 bits per byte on the wire
 constexpr int lines_per_run = 2'000'000;
 constexpr int runs = 5;
+constexpr int lidar_frames_per_second = 1000;
+constexpr double simulated_seconds = 60;
 
 // Range lines as a commandable sensor streams them, with varying ranges and confidences.
 std::string recorded_stream() {
@@ -24,6 +30,17 @@ std::string recorded_stream() {
     for (int i = 0; i < 100'000; ++i) {
         std::snprintf(line, sizeof line, "R%04d T%02d\r", (i * 37) % 10000, (i * 7) % 100);
         stream += line;
+    }
+    return stream;
+}
+
+// Lidar frames with varying distances and strengths, as the lidar streams them.
+std::string recorded_lidar_stream() {
+    std::string stream;
+    for (int i = 0; i < 100'000; ++i) {
+        const auto frame = sim::lidar_device::data_frame(static_cast<uint16_t>((i * 37) % 1200),
+                                                         static_cast<uint16_t>((i * 7) % 9000), 25);
+        stream.append(frame.begin(), frame.end());
     }
     return stream;
 }
@@ -53,7 +70,7 @@ void print(const char* name, const figures& f) {
 
 // The best of a few runs, so that other work on the machine disturbs the figure less.
 template <class Body>
-figures timed(double bytes_per_line, Body body) {
+figures timed(double bytes_per_line, Body body, int lines = lines_per_run) {
     double best = 0;
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
@@ -61,7 +78,7 @@ figures timed(double bytes_per_line, Body body) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         if (run == 0 || elapsed.count() < best) best = elapsed.count();
     }
-    return {best, bytes_per_line * lines_per_run, lines_per_run};
+    return {best, bytes_per_line * lines, static_cast<double>(lines)};
 }
 
 }  // namespace
@@ -120,6 +137,44 @@ int main() {
         }
     });
 
+    // The lidar's frames from memory: a frame is a reading.
+    testing::memory_driver lidar_driver;
+    auto lidar_line = lidar_driver.attach("KD0214 Quillaro", "BENCHL", nullptr);
+    lidar_line->incoming = recorded_lidar_stream();
+    lidar_line->repeat = true;
+    sensor lidar_link(false, {lidar_driver, time, ask, queue});
+    lidar_link.baud_scanned = true;  // no scan: the stream is frames from the first byte on
+    if (!lidar_link.attempt_connection(0)) {
+        std::puts("the in-memory lidar did not open");
+        return 1;
+    }
+    const figures lidar = timed(9, [&] {
+        for (int n = 0; n < lines_per_run;) {
+            if (auto text = lidar_link.report_range_reading()) {
+                check += text->size();
+                ++n;
+            }
+        }
+    });
+
+    // The lidar at its fastest rate through the simulated chip, on the virtual clock: the call
+    // waits (virtually) for the next packet when nothing is waiting, as the director's does.
+    virtual_clock sim_time;
+    sim::device_bus bus(sim_time);
+    bus.attach_lidar({.serial = "BENCHS", .frame_rate = lidar_frames_per_second});
+    sensor sim_link(true, {bus, sim_time, ask, queue});
+    const int sim_frames = static_cast<int>(simulated_seconds * lidar_frames_per_second);
+    double sim_seconds = 0;
+    const figures simulated = timed(
+        9,
+        [&] {
+            const double start = sim_time.steady();
+            for (int n = 0; n < sim_frames;)
+                if (sim_link.report_range_reading()) ++n;
+            sim_seconds = sim_time.steady() - start;
+        },
+        sim_frames);
+
     std::printf(
         "best of %d runs of %d lines of %.1f bytes on average; a 921600-baud line carries %.0f bytes/s = "
         "%.0f lines/s\n",
@@ -128,6 +183,10 @@ int main() {
     print("report_range_reading", receive);
     print("range_reading", parse);
     print("report_range_reading + range_reading", both);
+    print("lidar: report_range_reading", lidar);
+    print("lidar via the simulated chip", simulated);
+    std::printf("  %.0f frames/s of the lidar took %.3f %% of a core (the simulated chip's work included)\n",
+                lidar_frames_per_second * 1.0, 100 * simulated.seconds / sim_seconds);
     std::printf("(check %llu)\n", static_cast<unsigned long long>(check));
     return 0;
 }

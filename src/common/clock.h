@@ -1,6 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include "wake_signal.h"
 
@@ -40,20 +45,28 @@ public:
     void sleep(double seconds) override {
         if (seconds > 0) advance(seconds);
     }
-    void sleep_unless_woken(wake_signal& wake, double seconds) override {
-        if (!wake.signalled()) sleep(seconds);
-    }
-    void advance(double seconds) {
-        double current = now_.load();
-        while (!now_.compare_exchange_weak(current, current + seconds)) {
-        }
-    }
+    void sleep_unless_woken(wake_signal& wake, double seconds) override;
+    void advance(double seconds);
     // As when the system clock is set, by `seconds` (negative: back).
     void set_time_of_day_by(double seconds) { set_by_.store(set_by_.load() + seconds); }
 
+    // Runs `action` once the steady time reaches `steady_time`: what another thread would do at
+    // that moment (post a message, close the window). Whoever moves the time past it runs it,
+    // and a sleep_unless_woken whose wake it signals ends there.
+    void at(double steady_time, std::function<void()> action);
+
 private:
+    // To `target`, running the actions due on the way; with `wake`, stops after the action
+    // that signals it.
+    void move_to(double target, wake_signal* wake);
+    // The earliest action due by `target`, taken off the list; none when none is.
+    std::optional<std::pair<double, std::function<void()>>> take_action_due(double target);
+
     std::atomic<double> now_;
     std::atomic<double> set_by_{0};
+    std::mutex actions_mutex_;
+    std::multimap<double, std::function<void()>> actions_;  // guarded by actions_mutex_
+    std::atomic<bool> has_actions_{false};
 };
 
 }  // namespace halvenmark

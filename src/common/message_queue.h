@@ -21,6 +21,7 @@ public:
     void push(queue_message message) {
         std::lock_guard lock(mutex_);
         messages_.push_back(std::move(message));
+        if (watch_) watch_(messages_.back());
         if (wake_wanted_ && waker_) {
             wake_wanted_ = false;
             waker_();
@@ -46,6 +47,17 @@ public:
         waker_ = std::move(waker);
     }
 
+    // For what the consumer must hear of the moment it is posted, before its turn comes: runs
+    // `watch` over the messages waiting now and then over every one pushed, on the producer's
+    // thread under the queue's lock, so it must only look and hand the news on. An empty one
+    // stops it.
+    void set_push_watch(std::function<void(const queue_message&)> watch) {
+        std::lock_guard lock(mutex_);
+        watch_ = std::move(watch);
+        if (watch_)
+            for (const queue_message& waiting : messages_) watch_(waiting);
+    }
+
     // Asks for the waker to run at the next push. False when messages already wait: the
     // consumer should not sleep then, and no wake-up is armed.
     bool wake_on_next_push() {
@@ -58,6 +70,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<queue_message> messages_;
     std::function<void()> waker_;
+    std::function<void(const queue_message&)> watch_;
     bool wake_wanted_ = false;
 };
 

@@ -12,10 +12,23 @@ namespace {
 // while nobody reads it is noticed within this.
 constexpr double idle_wait = 0.25;
 
+// The same context, on another clock.
+director_context on_clock(director_context context, clock& time) {
+    return director_context{context.outgoing_queue,
+                            context.incoming_queue,
+                            context.driver,
+                            time,
+                            context.ask,
+                            std::move(context.nickname_file),
+                            std::move(context.sinks),
+                            context.open_single_sensor_by_itself};
+}
+
 }  // namespace
 
 directorClass::directorClass(director_context context)
-    : ctx(std::move(context)),
+    : ending_time(context.time, ending),
+      ctx(on_clock(std::move(context), ending_time)),
       first_connection_this_runtime(ctx.open_single_sensor_by_itself),
       sinks(ctx.sinks),
       sensor_nicknames(std::make_unique<nlohmann::json>(nlohmann::json::array())) {
@@ -23,9 +36,15 @@ directorClass::directorClass(director_context context)
     load_sensor_nicknames();
     // Runs on the window's thread when it posts to a sleeping director.
     ctx.incoming_queue.set_waker([this] { wake_.signal(); });
+    ctx.incoming_queue.set_push_watch([this](const queue_message& message) {
+        if (message.cmd == "end_immediately") ending.request();
+    });
 }
 
-directorClass::~directorClass() { ctx.incoming_queue.set_waker(nullptr); }
+directorClass::~directorClass() {
+    ctx.incoming_queue.set_push_watch(nullptr);
+    ctx.incoming_queue.set_waker(nullptr);
+}
 
 void directorClass::run() {
     while (continue_running) {
@@ -47,6 +66,8 @@ void directorClass::read_range() {
     try {
         if (auto message = read_from_queue()) dispatch(*message);
         keep_connection_going_and_route();
+    } catch (const end_requested&) {
+        // The procedure gave up; the next cycles take what was queued before end_immediately.
     } catch (const std::exception& error) {
         std::cout << "Director cycle error: " << error.what() << std::endl;
     }

@@ -10,6 +10,8 @@
 #include "clock.h"
 #include "dialogs.h"
 #include "display_unit.h"
+#include "end_request.h"
+#include "ending_clock.h"
 #include "export_file.h"
 #include "ftdi_driver.h"
 #include "message_queue.h"
@@ -59,7 +61,8 @@ public:
     // sensor, sleeps until bytes arrive, the window posts, or a quarter of a second passes,
     // instead of spinning on the read time-out. Returns at once otherwise.
     void wait_while_idle();
-    // One cycle: at most one UI message, then the connection and one line from the sensor.
+    // One cycle: at most one UI message, then the connection and one line from the sensor. A
+    // wait cut short by the end ends the cycle there.
     void read_range();
     std::optional<queue_message> read_from_queue();
 
@@ -183,6 +186,12 @@ public:
     void show_technical_error(const std::string& explanation, const std::string& error);
 
     // --- fields ---
+    // The end the window or a signal asks for: heard on the incoming queue the moment
+    // end_immediately is posted, it cuts every wait of this thread short (the clock in `ctx` is
+    // the ending clock over the one given, and the link's device waits watch it too), while the
+    // messages queued before end_immediately are still taken in order.
+    end_request ending;
+    ending_clock ending_time;
     director_context ctx;
     // What a sleeping director is woken by; declared before the link, whose device may
     // signal it, so it outlives the device.

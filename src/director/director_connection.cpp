@@ -16,7 +16,8 @@ bool directorClass::keep_connection_going() {
         end_recording_session();
         conn_name.clear();
         sensor_link = std::make_unique<sensor>(
-            first_connection_this_runtime, sensor_context{ctx.driver, ctx.time, ctx.ask, ctx.outgoing_queue});
+            first_connection_this_runtime,
+            sensor_context{ctx.driver, ctx.time, ctx.ask, ctx.outgoing_queue, &ending});
         first_connection_this_runtime = false;
         return false;
     }

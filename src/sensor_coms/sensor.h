@@ -4,24 +4,29 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "buffered_device.h"
 #include "clock.h"
 #include "dialogs.h"
+#include "end_request.h"
 #include "ftdi_driver.h"
 #include "message_queue.h"
 
 namespace halvenmark {
 
 // What a sensor link is given instead of reaching out: the driver, the clock, the dialogs
-// and the queue it posts its messages on (the director's outgoing queue).
+// and the queue it posts its messages on (the director's outgoing queue); and the end that cuts
+// its device waits short, none for a link that is never told to end.
 struct sensor_context {
     ftdi_driver& driver;
     clock& time;
     dialogs& ask;
     message_queue& outgoing_queue;
+    end_request* ending = nullptr;
 };
 
 // The scan rate list of the lidar, which is also the set of rates the operator may set.
@@ -52,7 +57,7 @@ public:
     // --- discovery and connection ---
     std::vector<ftdi_device_info> get_list_of_ftdi_devices();
     // -1: automatic attempt; 0 and up: a position in list_of_quillaros. The receive path
-    // calls it for every byte, so an open link costs only the two flag tests here.
+    // calls it for every read, so an open link costs only the two flag tests here.
     bool attempt_connection(int quillaro_index = -1) {
         const bool may_pick_single = std::exchange(first_connection_this_runtime, false);
         if (connected) return true;
@@ -65,6 +70,7 @@ public:
     // One complete reading (an ultrasonic line, terminator included, or the lidar text),
     // or no value.
     std::optional<std::string> report_range_reading();
+    // Frames at most one byte; false when none came or a lidar frame is still incomplete.
     bool read_byte();
     // Sleeps until the device has bytes, `wake` is signalled or `seconds` pass; returns at
     // once when a reading is complete or no device is open. False when the device cannot
@@ -105,7 +111,7 @@ public:
     int attempt_counter = 0;
     std::optional<uint32_t> detected_baud = 115200;
     bool baud_scanned = false;
-    std::unique_ptr<ftdi_device> ser;
+    std::unique_ptr<buffered_device> ser;
 
     // receive path
     // Bytes of the reading being collected (a vector: appending a byte stays inline).
@@ -128,7 +134,7 @@ private:
     void settle_lidar_rate();
     void close_device();
     // The open device; throws when none is open.
-    ftdi_device& device() {
+    buffered_device& device() {
         if (!ser) throw_no_device();
         return *ser;
     }
@@ -141,11 +147,18 @@ private:
     int idle_reads(ftdi_device& line, int most);
 
     // receive path
-    bool take_byte(bool& took);
-    bool frame_line(bool got, uint8_t byte);
+    // The bytes to frame next, at most `most`; empty when none came or the device failed, which
+    // `lost` then tells after the lost-link dialog has run.
+    std::span<const uint8_t> arrived_bytes(size_t most, bool may_wait, bool& lost);
+    // Each frames from the front of `bytes` up to the end of a reading or of the bytes; the
+    // count framed.
+    size_t frame(std::span<const uint8_t> bytes);
+    size_t frame_line(std::span<const uint8_t> bytes);
+    size_t frame_lidar(std::span<const uint8_t> bytes);
+    // True when the byte completes a frame.
+    bool frame_lidar_byte(uint8_t byte);
     void drop_long_line();
     void start_framing_afresh();
-    bool frame_lidar(bool got, uint8_t byte);
     std::string hand_out();
     void handle_lost_link(const std::exception& error, std::optional<uint8_t> last_byte);
 
@@ -159,9 +172,9 @@ private:
     void settle_scan(uint32_t rate);
 
     sensor_context ctx_;
-    // What the exchange sleeps on while it waits for a line end; declared before the
-    // device, which may be told to signal it.
-    wake_signal line_wait_;
+    // What the exchange's waits for a line end watch; the context's when it names one.
+    end_request own_ending_;
+    end_request& ending_;
     bool lidar_ = false;  // part_number is the lidar's; kept apart so framing needs no compare
     // The line being received has grown too long for a line and is dropped up to its end.
     bool dropping_long_line_ = false;

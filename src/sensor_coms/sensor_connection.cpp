@@ -28,7 +28,9 @@ constexpr uint8_t latency_ms = 2;
 }  // namespace
 
 sensor::sensor(bool first_connection, sensor_context context)
-    : first_connection_this_runtime(first_connection), ctx_(context) {
+    : first_connection_this_runtime(first_connection),
+      ctx_(context),
+      ending_(context.ending != nullptr ? *context.ending : own_ending_) {
     attempt_connection();
 }
 
@@ -97,6 +99,11 @@ bool sensor::open_chosen_device(bool may_pick_single, int quillaro_index) {
         post_text("add_log_msg", "Connected!\n");
         connected_to = position;
         return true;
+    } catch (const end_requested&) {
+        // Cut short (in the lidar's scan) by the program's end: half a connection is none.
+        close_device();
+        connected = false;
+        throw;
     } catch (const std::exception& error) {
         std::cout << "Connection attempt failed: " << error.what() << std::endl;
         // A handle left open would make every later opening of the device fail.
@@ -111,7 +118,7 @@ bool sensor::open_chosen_device(bool may_pick_single, int quillaro_index) {
 
 void sensor::open_device(const std::string& serial) {
     close_device();
-    ser = ctx_.driver.open_by_serial_number(serial);
+    ser = std::make_unique<buffered_device>(ctx_.driver.open_by_serial_number(serial));
     ser->set_latency_timer(latency_ms);
     ser->set_baud_rate(baud_rate);
     ser->set_data_characteristics(8, 0, 0);

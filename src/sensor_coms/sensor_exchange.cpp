@@ -59,13 +59,16 @@ bool sensor::await_line_end(ftdi_device& line, uint8_t end_char) {
 }
 
 // Sleeps while the device has nothing to read, at most as long as `most` timed-out reads
-// would take; the number of reads the time slept stands for.
+// would take; the number of reads the time slept stands for. Runs before every read of the
+// wait, so an end asked for cuts the wait short even on a device that cannot sleep.
 int sensor::idle_reads(ftdi_device& line, int most) {
     constexpr double read_timeout = line_timeout_ms / 1000.0;
+    ending_.throw_if_requested();
     if (line.queue_status() > 0) return 0;
     const double start = ctx_.time.steady();
-    line_wait_.clear();
-    if (!line.wait_for_bytes(line_wait_, most * read_timeout)) return 0;
+    const bool slept = line.wait_for_bytes(ending_.signal(), most * read_timeout);
+    ending_.throw_if_requested();
+    if (!slept) return 0;
     return static_cast<int>((ctx_.time.steady() - start) / read_timeout);
 }
 

@@ -1,4 +1,5 @@
 // The receive path: bytes from the device framed into ultrasonic lines or lidar texts.
+#include <algorithm>
 #include <iostream>
 
 #include "latin1_text.h"
@@ -11,7 +12,7 @@ namespace {
 
 // One call takes at most this many bytes plus one, so a flood without a terminator is
 // worked through over several director cycles.
-constexpr int bytes_per_call = 1400;
+constexpr size_t bytes_per_call = 1400;
 
 constexpr uint8_t carriage_return = '\r';
 constexpr uint8_t line_feed = '\n';
@@ -19,16 +20,6 @@ constexpr uint8_t line_feed = '\n';
 constexpr uint8_t envelope_line_start = 'A';
 
 }  // namespace
-
-// Inline, with the framing of a line: they run for every byte.
-[[gnu::always_inline]] inline bool sensor::frame_line(bool got, uint8_t byte) {
-    if (!got) return false;
-    if (!first_char) first_char = byte;
-    if ((byte == carriage_return && *first_char != envelope_line_start) || byte == line_feed)
-        complete_frame = true;
-    return_string.push_back(byte);
-    return true;
-}
 
 // A line too long to be one is dropped up to its line end (the one that would have ended it)
 // and the next line framed afresh. Looked at once per call, not per byte: a call adds at most
@@ -59,38 +50,25 @@ void sensor::start_framing_afresh() {
     dropping_long_line_ = false;
 }
 
-// `took` tells whether a byte came off the device in the ordinary way.
-[[gnu::always_inline]] inline bool sensor::take_byte(bool& took) {
-    took = false;
-    if (!attempt_connection()) return true;
-    uint8_t byte = 0;
-    bool got = false;
-    try {
-        got = device().read(&byte, 1) == 1;
-        took = got;
-        return lidar_ ? frame_lidar(got, byte) : frame_line(got, byte);
-    } catch (const std::exception& error) {
-        took = false;
-        handle_lost_link(error, got ? std::optional<uint8_t>(byte) : std::nullopt);
-        return true;
-    }
-}
-
 std::optional<std::string> sensor::report_range_reading() {
     if (complete_frame) return hand_out();
     try {
-        // Bytes known to be waiting: the receive queue only grows while we read, so it is
-        // asked again only once that many have been taken.
-        uint32_t known_waiting = 0;
-        for (int count = 1;; ++count) {
-            bool took = false;
-            const bool go_on = take_byte(took);
+        // Only the first read of a call may wait, one read timeout, for bytes to arrive; after
+        // it the call frames what has arrived and ends when the device has nothing more.
+        bool may_wait = true;
+        for (size_t budget = bytes_per_call + 1; budget > 0 && !complete_frame; may_wait = false) {
             if (!attempt_connection()) return std::nullopt;
-            if (count > bytes_per_call) break;
-            known_waiting = took && known_waiting > 0 ? known_waiting - 1 : 0;
-            if (known_waiting == 0) known_waiting = device().queue_status();
-            if (known_waiting < 1) break;
-            if (!go_on || complete_frame) break;
+            bool lost = false;
+            const std::span<const uint8_t> bytes = arrived_bytes(budget, may_wait, lost);
+            if (!attempt_connection()) return std::nullopt;
+            if (bytes.empty()) {
+                if (!lost) break;
+                --budget;  // a failed read counts, so a link that keeps failing cannot hold the call
+                continue;
+            }
+            const size_t framed = frame(bytes);
+            device().consume(framed);
+            budget -= framed;
         }
     } catch (const std::exception& error) {
         std::cout << "Reading the sensor failed: " << error.what() << std::endl;
@@ -106,6 +84,16 @@ std::optional<std::string> sensor::report_range_reading() {
     return std::nullopt;
 }
 
+std::span<const uint8_t> sensor::arrived_bytes(size_t most, bool may_wait, bool& lost) {
+    try {
+        return device().next_bytes(most, may_wait);
+    } catch (const std::exception& error) {
+        lost = true;
+        handle_lost_link(error, std::nullopt);
+        return {};
+    }
+}
+
 bool sensor::wait_for_bytes(wake_signal& wake, double seconds) {
     if (complete_frame || !ser) return true;
     try {
@@ -116,13 +104,45 @@ bool sensor::wait_for_bytes(wake_signal& wake, double seconds) {
 }
 
 bool sensor::read_byte() {
-    bool took = false;
-    return take_byte(took);
+    if (!attempt_connection()) return true;
+    uint8_t byte = 0;
+    bool got = false;
+    try {
+        got = device().read(&byte, 1) == 1;
+        if (!got) return false;
+        frame({&byte, 1});
+        return !lidar_ || complete_frame;
+    } catch (const std::exception& error) {
+        handle_lost_link(error, got ? std::optional<uint8_t>(byte) : std::nullopt);
+        return true;
+    }
 }
 
-// Answers false until a whole frame is in, so a call takes one byte at a time meanwhile.
-bool sensor::frame_lidar(bool got, uint8_t byte) {
-    if (got) byte_buffer.push_back(byte);
+size_t sensor::frame(std::span<const uint8_t> bytes) {
+    return lidar_ ? frame_lidar(bytes) : frame_line(bytes);
+}
+
+size_t sensor::frame_line(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return 0;
+    if (!first_char) first_char = bytes.front();
+    const bool envelope = *first_char == envelope_line_start;
+    const auto end = std::find_if(bytes.begin(), bytes.end(), [envelope](uint8_t byte) {
+        return byte == line_feed || (byte == carriage_return && !envelope);
+    });
+    complete_frame = end != bytes.end();
+    const size_t count = static_cast<size_t>(end - bytes.begin()) + (complete_frame ? 1 : 0);
+    return_string.insert(return_string.end(), bytes.begin(), bytes.begin() + count);
+    return count;
+}
+
+size_t sensor::frame_lidar(std::span<const uint8_t> bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (frame_lidar_byte(bytes[i])) return i + 1;
+    return bytes.size();
+}
+
+bool sensor::frame_lidar_byte(uint8_t byte) {
+    byte_buffer.push_back(byte);
     while (!byte_buffer.empty()) {
         if (byte_buffer[0] == lidar_frame_header) {
             if (byte_buffer.size() == 1) return false;

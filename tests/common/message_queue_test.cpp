@@ -82,5 +82,18 @@ TEST(virtual_clock, advances_only_by_sleeping) {
     EXPECT_EQ(time.now(), 129.5);
 }
 
+TEST(message_queue, a_push_watch_sees_what_waits_and_then_every_push_before_it_is_taken) {
+    message_queue queue;
+    queue.push(queue_message("waiting"));
+    std::vector<std::string> seen;
+    queue.set_push_watch([&](const queue_message& message) { seen.push_back(message.cmd); });
+    queue.push(queue_message("pushed"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"waiting", "pushed"}));
+    EXPECT_EQ(queue.size(), 2u) << "watching takes nothing";
+    queue.set_push_watch(nullptr);
+    queue.push(queue_message("unwatched"));
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 }  // namespace
 }  // namespace halvenmark

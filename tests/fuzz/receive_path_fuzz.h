@@ -100,9 +100,11 @@ inline void feed_receive_path(const uint8_t* data, size_t size, const std::strin
     require(link.attempt_connection(0));
 
     std::vector<std::string> handed_out;
-    // Every call takes a byte or finds the queue empty, which brings the next chunk.
+    // Every call frames a byte or finds the queue empty, which brings the next chunk. Bytes the
+    // link has taken but not framed yet still wait to it.
     const size_t most_calls = 3 * stream.bytes.size() + 16;
-    for (size_t call = 0; call < most_calls && (stream.taken < stream.bytes.size() || link.complete_frame);
+    for (size_t call = 0; call < most_calls && (stream.taken < stream.bytes.size() || link.complete_frame ||
+                                                link.ser->queue_status() > 0);
          ++call) {
         if (auto text = link.report_range_reading()) {
             require(*text == latin1_to_utf8(link.most_recent_raw_reading));

@@ -42,6 +42,25 @@ TEST_P(headless_program, unplugged_and_plugged_in_again_it_reconnects_by_itself_
     for (const session_summary& session : journal.sessions()) EXPECT_TRUE(session.ended) << session.id;
 }
 
+// A silent sensor held the program for about 105 s after SIGTERM: the director was inside the
+// exchanges of the envelope's switch command that the connection brings, and systemd would
+// have killed it after 30 s with the session unfinished.
+TEST_P(headless_program, sigterm_during_the_command_exchanges_with_a_silent_sensor_ends_it_promptly) {
+    program_run run(std::string("silent_") + GetParam());
+    run.start({"--headless", "--sensor", "KD161S01", "--simulate", "--driver", GetParam()},
+              R"({"devices": [{"type": "ultrasonic", "part_number": "KD0161", "serial": "KD161S01",
+                               "silent": true}]})");
+    ASSERT_TRUE(run.wait_for_output("KD161S01 connected: ")) << run.output();
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // well into the exchanges' 110 s
+
+    EXPECT_EQ(run.stop(SIGTERM, 10), 0) << run.output();
+    EXPECT_EQ(run.count("ending on Terminated"), 1u) << run.output();
+    journal_reader journal(run.journal_path());
+    const std::vector<session_summary> sessions = journal.sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_TRUE(sessions.front().ended);
+}
+
 TEST(headless_program_output, json_lines_in_the_unit_asked_for_and_sigint_ends_it_as_sigterm_does) {
     program_run run("jsonl");
     run.start({"--headless", "--sensor=KD161J01", "--simulate", "--output", "jsonl", "--unit", "cm", "--tank",

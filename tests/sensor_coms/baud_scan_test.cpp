@@ -2,6 +2,7 @@
 // the program itself gave it.
 #include <gtest/gtest.h>
 
+#include "ending_clock.h"
 #include "lidar_frames.h"
 #include "link_fixture.h"
 #include "memory_device.h"
@@ -167,6 +168,20 @@ TEST_F(baud_scan, lidar_gone_during_the_scan_fails_the_attempt_and_leaves_it_uns
     sensor link(true, context(bus));
     EXPECT_FALSE(link.connected);
     EXPECT_FALSE(link.baud_scanned);
+}
+
+// The link was left "connected" to a device still tuned for listening (reads waiting a second
+// each) when the program's end cut the scan short.
+TEST_F(baud_scan, a_scan_cut_short_by_the_end_leaves_the_link_closed) {
+    auto& lidar = bus.attach_lidar({.serial = "L1", .silent = true});
+    end_request end;
+    ending_clock ending_time(time, end);
+    sensor link(false, {bus, ending_time, ask, queue, &end});
+    time.at(time.steady() + 3, [&] { end.request(); });
+    EXPECT_THROW(link.attempt_connection(0), end_requested);
+    EXPECT_FALSE(link.connected);
+    EXPECT_EQ(link.ser, nullptr);
+    EXPECT_FALSE(lidar.is_open());
 }
 
 }  // namespace

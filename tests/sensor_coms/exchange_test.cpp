@@ -111,6 +111,19 @@ TEST_F(exchange_on_memory, a_flood_without_line_ends_gives_up_after_its_reads_no
     EXPECT_EQ(line->written, "");
 }
 
+// A D2XX library without event notification cannot sleep until bytes come: the wait for a line
+// end reads again and again, and still hears the program's end between its reads.
+TEST_F(exchange_on_memory, a_device_that_cannot_sleep_gives_up_its_wait_for_a_line_end_at_the_end) {
+    end_request end;
+    sensor ending_link(false, {driver, time, ask, queue, &end});
+    ASSERT_TRUE(ending_link.attempt_connection(0));
+    const double start = time.steady();
+    time.at(start + 1, [&] { end.request(); });
+    EXPECT_THROW(ending_link.send_data_chunk("D", "OK"), end_requested);
+    EXPECT_LE(time.steady() - start, 1.01);
+    EXPECT_EQ(line->written, "");
+}
+
 TEST_F(exchange_on_memory, clear_software_buffers_keeps_frame_and_lidar_bytes) {
     link.return_string = {'R', '1', '2'};
     link.first_char = 'R';

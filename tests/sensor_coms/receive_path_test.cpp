@@ -95,7 +95,7 @@ TEST_F(receive_path, a_line_without_end_no_longer_grows_without_bound) {
         ::testing::internal::CaptureStdout();
         std::vector<std::string> handed_out;
         size_t most_held = 0;
-        while (own_line->taken < own_line->incoming.size()) {
+        while (own_link.ser->queue_status() > 0) {
             if (auto text = own_link.report_range_reading()) handed_out.push_back(*text);
             most_held = std::max(most_held, own_link.return_string.size());
         }
@@ -145,17 +145,43 @@ TEST_F(receive_path, lidar_hunts_for_the_header_and_ignores_the_checksum) {
     text.reset();
     for (int cycle = 0; cycle < 20 && !text; ++cycle) text = link->report_range_reading();
     EXPECT_EQ(text, "L012365535");
-    EXPECT_EQ(line->taken, sizeof stream - 1);  // the frame ends the call
+    EXPECT_EQ(link->ser->queue_status(), 1u);  // the frame ends the call: the noise after it waits
 }
 
-TEST_F(receive_path, lidar_takes_one_byte_per_call_while_a_frame_is_incomplete) {
+// The lidar's frames used to be taken one byte per call, each call a read of its own.
+TEST_F(receive_path, lidar_frame_arriving_whole_is_handed_out_by_one_call_of_one_read) {
     open_lidar();
-    line->queue(std::string("\x59\x59\x7B\x00\xC7\x11\x00\x00\x05", 9));
-    for (int call = 1; call < 9; ++call) {
-        EXPECT_EQ(link->report_range_reading(), std::nullopt);
-        EXPECT_EQ(line->taken, static_cast<size_t>(call));
-    }
+    const std::string frame("\x59\x59\x7B\x00\xC7\x11\x00\x00\x05", 9);
+    line->queue(frame + frame);
     EXPECT_EQ(link->report_range_reading(), "L01234551");
+    EXPECT_EQ(line->taken, 18u) << "every waiting byte in one read";
+    EXPECT_EQ(link->report_range_reading(), "L01234551");
+    EXPECT_EQ(link->ser->queue_status(), 0u);
+}
+
+TEST_F(receive_path, lidar_frame_split_over_two_arrivals_is_handed_out_when_its_last_byte_is_in) {
+    open_lidar();
+    const double start = time.now();
+    line->queue_at(std::string("\x59\x59\x7B\x00", 4), start);
+    line->queue_at(std::string("\xC7\x11\x00\x00\x05", 5), start + 0.1);
+    EXPECT_EQ(link->report_range_reading(), std::nullopt);
+    EXPECT_EQ(line->taken, 4u);
+    time.sleep(0.1);
+    EXPECT_EQ(link->report_range_reading(), "L01234551");
+}
+
+// A read takes every waiting byte, so the receive path may hold the start of the next line
+// when it hands one out; to the command exchange those bytes are still waiting.
+TEST_F(receive_path, bytes_taken_but_not_framed_yet_still_wait_for_the_command_exchange) {
+    open_ultrasonic();
+    line->queue("R1\rR2\r");
+    EXPECT_EQ(link->report_range_reading(), "R1\r");
+    EXPECT_EQ(line->taken, 6u);
+    const double start = time.now();
+    line->queue_at("OK\r", start + 0.3);
+    EXPECT_EQ(link->send_data_chunk("A", "OK"), "OK\r");
+    EXPECT_EQ(line->written, "A");
+    EXPECT_NEAR(time.now() - start, 0.6, 1e-6) << "sent at the held line's end, not at the next";
 }
 
 // What the device sent while it was gone is lost: the bytes after the reconnection are not the
