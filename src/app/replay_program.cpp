@@ -54,6 +54,9 @@ int run_replay(int argc, char** argv, const program_options& options) {
     std::unique_ptr<session_replay> replay = open_replay(options, pace);
     if (!replay) return cannot_replay;
     if (options.headless) return run_headless_replay(options, *replay, endings);
+    // Before the toolkit says anything of its own.
+    std::cout << replay->announcement() << std::endl;
+    if (const std::string note = replay->settings_note(); !note.empty()) std::cout << note << std::endl;
     QApplication qt(argc, argv);
     qt_dialogs ask;
     return run_window_replay(*replay, ask, endings);

@@ -65,12 +65,10 @@ int run_window_program(const program_options& options, qt_dialogs& ask, signal_w
 }
 
 int run_window_replay(session_replay& replay, qt_dialogs& ask, signal_watch& endings) {
-    std::cout << replay.announcement() << std::endl;
     QApplication::setWindowIcon(window_icon());
     // No journal and no publisher: the director records nowhere but in memory.
     application program(replay.driver(), replay.time(), ask, replay.nickname_file());
     program.window()->show_replay(replay.title_note(), replay.starting_unit(), replay.starting_tank());
-    if (const std::string note = replay.settings_note(); !note.empty()) std::cout << note << std::endl;
     replay.on_end([&program, text = replay.end_text()] { tell(program, text); });
     return run_application(program, ask, endings);
 }

@@ -14,8 +14,9 @@ namespace halvenmark {
 int run_window_program(const program_options& options, qt_dialogs& ask, signal_watch& endings);
 
 // The same on a recorded session in place of the driver, with neither journal nor broker: the
-// window says it is a replay and starts with the session's unit and tank; the log pane tells
-// the session's end, and the window stays until it is closed. Returns 0.
+// window's title says it is a replay and it starts with the session's unit and tank; standard
+// output and the log pane tell the session's end, and the window stays until it is closed.
+// Returns 0.
 int run_window_replay(session_replay& replay, qt_dialogs& ask, signal_watch& endings);
 
 }  // namespace halvenmark
