@@ -11,6 +11,16 @@ replay_clock::replay_clock(clock& pace, double steady_start, double time_of_day_
       steady_(steady_start),
       now_(time_of_day_start) {}
 
+void replay_clock::sleep(double seconds) {
+    const double asked = speed_;
+    if (asked >= 1) return wait_until(steady() + seconds);
+    set_speed(1);
+    const unsigned changes = speed_changes_;
+    wait_until(steady() + seconds);
+    // Unless the session's end came during it and set the speed for good.
+    if (speed_changes_ == changes) set_speed(asked);
+}
+
 void replay_clock::sleep_unless_woken(wake_signal& wake, double seconds) {
     if (!wake.signalled()) wait_until(steady() + seconds, &wake);
 }
@@ -39,6 +49,7 @@ void replay_clock::set_speed(double speed) {
     pace_anchor_ = pace_.steady();
     anchor_ = steady();
     speed_ = speed;
+    ++speed_changes_;
 }
 
 bool replay_clock::pace_to(double target, wake_signal* wake) {

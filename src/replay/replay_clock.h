@@ -23,7 +23,10 @@ public:
 
     double now() const override { return now_.load(); }
     double steady() const override { return steady_.load(); }
-    void sleep(double seconds) override { wait_until(steady() + seconds); }
+    // The program's own pause (for a command's answer, a step of setting the sensor up) lasts
+    // no longer than with a sensor, whatever the speed: slowed down it would leave the program
+    // deaf to the operator, and to its ending, for minutes.
+    void sleep(double seconds) override;
     void sleep_unless_woken(wake_signal& wake, double seconds) override;
 
     // Waits until the steady time is exactly `until`, or until `wake` is signalled: then it
@@ -49,6 +52,7 @@ private:
 
     clock& pace_;
     double speed_ = 1;
+    unsigned speed_changes_ = 0;
     // A moment both clocks agree on: from there the steady time runs at `speed_` times the
     // pace's.
     double pace_anchor_;

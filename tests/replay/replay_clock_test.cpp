@@ -19,9 +19,29 @@ TEST_F(replay_clock_test, waits_take_the_pace_clock_a_speedth_of_their_length_an
     EXPECT_EQ(time.now(), noon + 4.375);
     EXPECT_DOUBLE_EQ(pace.steady(), 5000.4125);
     time.set_speed(0.5);
-    time.sleep(1);
+    time.wait_until(noon + 5.125);
     EXPECT_DOUBLE_EQ(pace.steady(), 5002.4125);
     EXPECT_DOUBLE_EQ(time.steady(), noon + 5.125);
+}
+
+// A replay at a hundredth of the pace, the lidar told to reset: its pauses of 1.6 s took
+// 160 s, and closing the window waited for them.
+TEST_F(replay_clock_test, a_slowed_replay_pauses_the_program_no_longer_than_a_sensor_does) {
+    time.set_speed(0.01);
+    time.sleep(1.5);
+    EXPECT_DOUBLE_EQ(pace.steady(), 5001.5);
+    EXPECT_EQ(time.steady(), noon + 1.5);
+    time.wait_until(noon + 1.75);
+    EXPECT_DOUBLE_EQ(pace.steady(), 5026.5);
+    // The session's end during a pause sets the speed for good.
+    time.call_at(noon + 2, [&] { time.set_speed(1); });
+    time.sleep(1);
+    time.wait_until(noon + 3.75);
+    EXPECT_DOUBLE_EQ(pace.steady(), 5028.5);
+    // At the recorded pace or faster a pause is as slow as the replay.
+    time.set_speed(4);
+    time.sleep(2);
+    EXPECT_DOUBLE_EQ(pace.steady(), 5029);
 }
 
 TEST_F(replay_clock_test, a_stamp_shows_a_recorded_arrival_and_a_stamp_back_is_caught_up_without_waiting) {
