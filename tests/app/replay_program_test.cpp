@@ -61,6 +61,7 @@ TEST_F(replay_program, in_the_window_it_says_the_replay_first_and_the_end_in_the
     EXPECT_EQ(
         run_.output_lines().front(),
         "Replay of session 1: KD0161 Quillaro KD161P01, at speed 4; nothing is journalled or published");
+    EXPECT_FALSE(run_.wait(0.5)) << "it stays after the end";
     EXPECT_EQ(run_.stop(SIGTERM), 0) << run_.output();
     EXPECT_EQ(journal_files(run_), journal_);
 }

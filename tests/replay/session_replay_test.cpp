@@ -12,6 +12,7 @@
 #include "journal.h"
 #include "journal_replay_reads.h"
 #include "sim_bus.h"
+#include "sqlite_db.h"
 
 namespace halvenmark::testing {
 namespace {
@@ -154,6 +155,26 @@ TEST_P(replay_at_speed, prints_the_readings_of_the_recording_and_passes_over_the
     const session_summary session = *journal_reader(journal_path_).session(1);
     EXPECT_NEAR(*replay.ended_at - replay.pace_start, (*session.ended - session.started) / c.speed, 1e-3);
     EXPECT_EQ(journal_bytes(), before);
+}
+
+// A sensor silent for hours in the middle of its session: a fast replay crosses the silence in
+// its length over the speed, no longer, and goes on with the readings after it.
+TEST_F(replay_of_a_recording, a_silence_of_hours_lasts_its_length_over_the_speed) {
+    record(tank_sensor, 20);
+    {
+        sqlite_db db(journal_path_, sqlite_db::mode::read_write_create);
+        db.exec(
+            "UPDATE lines SET time = time + 10800 WHERE id >= "
+            "(SELECT id FROM lines WHERE range_mm IS NOT NULL ORDER BY id LIMIT 1 OFFSET 9)");
+        db.exec("UPDATE sessions SET ended = ended + 10800, last_time = last_time + 10800");
+    }
+    replay_run replay(journal_path_, tank_sensor.serial, 1000);
+    ASSERT_TRUE(replay.play());
+    EXPECT_EQ(replay.run.readings(tank_sensor.serial), recorded_);
+    EXPECT_EQ(replay.order.lines, journalled_lines());
+    const session_summary session = *journal_reader(journal_path_).session(1);
+    ASSERT_GT(*session.ended - session.started, 10800);
+    EXPECT_NEAR(*replay.ended_at - replay.pace_start, (*session.ended - session.started) / 1000, 1e-3);
 }
 
 TEST_F(replay_of_a_recording, at_the_end_it_says_so_and_stays_with_the_sensor_connected) {
