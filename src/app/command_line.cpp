@@ -80,6 +80,18 @@ double read_days(const std::string& name, const std::string& text) {
     return *number;
 }
 
+// A replay's speed: a number, and not so small that the program's own short waits, slowed
+// down as much, would leave it deaf to the operator for seconds.
+double read_speed(const std::string& text) {
+    constexpr double slowest = 0.01;
+    const entry_read<double> number = read_number(text);
+    if (!number || !std::isfinite(*number) || *number < slowest)
+        throw command_line_error(
+            "--speed needs a number from 0.01 up (2 plays twice as fast, 0.5 half as fast), not '" + text +
+            "'");
+    return *number;
+}
+
 const std::vector<option_row>& option_table() {
     static const std::vector<option_row> rows = {
         {"--help", nullptr, "print this text and exit",
@@ -121,7 +133,9 @@ const std::vector<option_row>& option_table() {
              o.export_format = v;
          }},
         {"--headless", nullptr,
-         "run without a window or display on the sensor given by --sensor: one line per reading on "
+         "run without a window or display on the sensor given by --sensor (or the session given by "
+         "--replay): "
+         "one line per reading on "
          "standard output, reconnecting by itself when the sensor comes back; SIGINT, SIGTERM or SIGHUP end "
          "it",
          [](program_options& o, const std::string&) { o.headless = true; }},
@@ -138,6 +152,20 @@ const std::vector<option_row>& option_table() {
          [](program_options& o, const std::string& v) {
              o.headless_mode.tank = converted<tank_option>([&] { return parse_tank_option(v); });
          }},
+        {"--replay", "SESSION",
+         "run on session SESSION of the journal (halvenmark sessions lists them) instead of a sensor, in the "
+         "window or with --headless: its lines come as they were recorded; nothing is journalled or "
+         "published",
+         [](program_options& o, const std::string& v) {
+             const entry_read<int64_t> session = read_whole_number(v);
+             if (!session) throw command_line_error("--replay needs a session number, not '" + v + "'");
+             o.replay_session = *session;
+         }},
+        {"--speed", "FACTOR",
+         "--replay: play the session FACTOR times as fast as it was recorded (default 1; 0.5 is half as "
+         "fast, "
+         "at least 0.01)",
+         [](program_options& o, const std::string& v) { o.replay_speed = read_speed(v); }},
         {"--mqtt", "URL",
          "publish every reading to the MQTT broker at mqtt://HOST[:PORT] or mqtts://HOST[:PORT] (TLS, the "
          "broker's certificate always verified)",
@@ -180,13 +208,34 @@ const std::vector<option_row>& option_table() {
     return rows;
 }
 
+// A replay plays a recording instead of a sensor, and tells the world nothing of it.
+void check_replay(const program_options& options) {
+    if (!options.replay_session) {
+        if (options.replay_speed) throw command_line_error("--speed is for --replay");
+        return;
+    }
+    const char* sensor_option = !options.headless_mode.serial.empty()        ? "--sensor"
+                                : options.simulate                           ? "--simulate"
+                                : options.driver != driver_choice::automatic ? "--driver"
+                                                                             : nullptr;
+    if (sensor_option)
+        throw command_line_error(
+            std::string("--replay plays a recorded session instead of a sensor: leave out ") + sensor_option);
+    if (options.mqtt.broker)
+        throw command_line_error(
+            "--replay publishes nothing, so that no recording passes for live readings: "
+            "leave out --mqtt");
+    if (!options.command.empty()) throw command_line_error("--replay runs no command");
+}
+
 // The options that only make sense together, checked once all are read.
 void check_combinations(program_options& options) {
+    check_replay(options);
     const bool headless_options =
         !options.headless_mode.serial.empty() || options.headless_mode.unit || options.headless_mode.tank;
     if (options.headless) {
-        if (options.headless_mode.serial.empty())
-            throw command_line_error("--headless needs --sensor SERIAL");
+        if (options.headless_mode.serial.empty() && !options.replay_session)
+            throw command_line_error("--headless needs --sensor SERIAL or --replay SESSION");
         if (!options.command.empty()) throw command_line_error("--headless runs no command");
         if (options.output_file == "jsonl") {
             options.headless_mode.form = reading_form::jsonl;
@@ -307,13 +356,15 @@ std::string help_text() {
     std::ostringstream out;
     out << "Usage: halvenmark [OPTION]...\n"
         << "  or:  halvenmark --headless --sensor SERIAL [OPTION]...\n"
+        << "  or:  halvenmark [--headless] --replay SESSION [--speed FACTOR] [OPTION]...\n"
         << "  or:  halvenmark sessions\n"
         << "  or:  halvenmark export SESSION [--output FILE] [--format FORM]\n"
         << "Watches and configures Velmoran range sensors behind FTDI USB-serial chips.\n"
         << "Every reading is also kept in a journal, Data/journal.sqlite; \"sessions\" lists what it holds\n"
         << "and \"export\" writes one session out, both without a window. --headless runs on one sensor\n"
         << "without a window, for a service; --mqtt publishes every reading to a broker, with or without\n"
-        << "the window.\n\n"
+        << "the window. --replay runs the program on a session of the journal as if its sensor were\n"
+        << "attached again.\n\n"
         << "Options:\n";
     for (const option_row& row : option_table()) write_help_row(out, row);
     return out.str();

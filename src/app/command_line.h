@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct program_options {
     headless_settings headless_mode;
     // Publishing to a broker, in either front end.
     publish_options mqtt;
+    // A session of the journal played in place of a sensor, in either front end, at
+    // `replay_speed` times its recorded pace (none given: 1).
+    std::optional<int64_t> replay_session;
+    std::optional<double> replay_speed;
 };
 
 class command_line_error : public std::runtime_error {

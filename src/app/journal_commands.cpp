@@ -81,6 +81,16 @@ int export_one(journal_reader& journal, const program_options& options, const st
 
 }  // namespace
 
+std::string journal_unreadable(const std::string& journal_path) {
+    std::error_code unreadable;
+    const std::filesystem::file_status journal_status = std::filesystem::status(journal_path, unreadable);
+    if (journal_status.type() == std::filesystem::file_type::not_found)
+        return "no journal at " + journal_path;
+    // A folder of another user on the way, a loop of links.
+    if (unreadable) return "cannot read " + journal_path + ": " + unreadable.message();
+    return {};
+}
+
 int run_journal_command(const program_options& options, const std::string& journal_path, std::ostream& out,
                         std::ostream& err) {
     const std::string& word = options.command.front();
@@ -92,15 +102,8 @@ int run_journal_command(const program_options& options, const std::string& journ
         err << "halvenmark: sessions takes no argument\n";
         return not_understood;
     }
-    std::error_code unreadable;
-    const std::filesystem::file_status journal_status = std::filesystem::status(journal_path, unreadable);
-    if (journal_status.type() == std::filesystem::file_type::not_found) {
-        err << "halvenmark: no journal at " << journal_path << "\n";
-        return failed;
-    }
-    // A folder of another user on the way, a loop of links.
-    if (unreadable) {
-        err << "halvenmark: cannot read " << journal_path << ": " << unreadable.message() << "\n";
+    if (const std::string unreadable = journal_unreadable(journal_path); !unreadable.empty()) {
+        err << "halvenmark: " << unreadable << "\n";
         return failed;
     }
     try {

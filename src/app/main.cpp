@@ -14,6 +14,7 @@
 #include "journal_commands.h"
 #include "publishing.h"
 #include "qt_dialogs.h"
+#include "replay_program.h"
 #include "window_program.h"
 
 using namespace halvenmark;
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     // The journal's commands need no window, no display and no driver.
     if (!options.command.empty())
         return run_journal_command(options, default_journal_file, std::cout, std::cerr);
+    if (options.replay_session) return run_replay(argc, argv, options);
     if (options.headless) return run_headless(options);
     return run_window(argc, argv, options);
 }

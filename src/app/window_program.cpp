@@ -26,6 +26,22 @@ QIcon window_icon() {
     return QIcon(":/halvenmark/velmoran_icon.png");
 }
 
+// A line for the operator from beside the director: on standard output and in the log pane.
+void tell(application& program, const std::string& line) {
+    std::cout << (line + "\n") << std::flush;
+    program.from_director().push(queue_message("add_log_msg").with("data", line + "\n"));
+}
+
+// The program built: shows the window and runs until it is closed or `endings` sees a signal.
+int run_application(application& program, qt_dialogs& ask, signal_watch& endings) {
+    ask.set_parent(program.window());
+    program.close_on(endings);
+    program.start();
+    program.run_event_loop();
+    program.join_director();
+    return closed;
+}
+
 }  // namespace
 
 int run_window_program(const program_options& options, qt_dialogs& ask, signal_watch& endings) {
@@ -42,17 +58,19 @@ int run_window_program(const program_options& options, qt_dialogs& ask, signal_w
     application program(backend->driver(), time, ask);
     program.add_recording_sink(book);
     // What goes wrong with the broker is told on standard output and in the log pane.
-    auto publisher = start_publishing(options.mqtt, [&program](const std::string& line) {
-        std::cout << (line + "\n") << std::flush;
-        program.from_director().push(queue_message("add_log_msg").with("data", line + "\n"));
-    });
+    auto publisher =
+        start_publishing(options.mqtt, [&program](const std::string& line) { tell(program, line); });
     if (publisher) program.add_recording_sink(*publisher);
-    ask.set_parent(program.window());
-    program.close_on(endings);
-    program.start();
-    program.run_event_loop();
-    program.join_director();
-    return closed;
+    return run_application(program, ask, endings);
+}
+
+int run_window_replay(session_replay& replay, qt_dialogs& ask, signal_watch& endings) {
+    QApplication::setWindowIcon(window_icon());
+    // No journal and no publisher: the director records nowhere but in memory.
+    application program(replay.driver(), replay.time(), ask, replay.nickname_file());
+    program.window()->show_replay(replay.title_note(), replay.starting_unit(), replay.starting_tank());
+    replay.on_end([&program, text = replay.end_text()] { tell(program, text); });
+    return run_application(program, ask, endings);
 }
 
 }  // namespace halvenmark

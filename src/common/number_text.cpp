@@ -69,6 +69,13 @@ std::string number_text(const number_value& value) {
     return std::visit([](auto v) { return number_text(v); }, value);
 }
 
+std::string typed_number_text(double value) {
+    // Below 2^53 every whole double is exactly an int64_t.
+    if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
+        return number_text(static_cast<int64_t>(value));
+    return number_text(value);
+}
+
 double round_decimals(double value, int decimals) {
     if (!std::isfinite(value)) return value;
     // printf rounds the exact binary value to the requested digits, ties to even; reading

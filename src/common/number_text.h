@@ -16,6 +16,8 @@ std::string number_text(int64_t value);
 // exponent (1e+16, 1e-05); "inf" and "nan" as such.
 std::string number_text(double value);
 std::string number_text(const number_value& value);
+// A value as an operator types it: whole ones without a point (10, 3000), others as above (0.5).
+std::string typed_number_text(double value);
 
 // Rounds to the given number of decimals, ties to even on the exact value of the double
 // (0.125 -> 0.12, 2.675 -> 2.67 since that double lies below 2.675).

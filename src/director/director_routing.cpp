@@ -3,14 +3,11 @@
 #include "director.h"
 #include "envelope_line.h"
 #include "range_reading.h"
+#include "reading_gap.h"
 
 namespace halvenmark {
 
 namespace {
-
-// Readings closer together than this are dropped: the window cannot show them any faster.
-constexpr double ultrasonic_reading_gap = 0.05;
-constexpr double lidar_reading_gap = 0.1;
 
 field_value as_field(const number_value& value) {
     return std::visit([](auto v) { return field_value(v); }, value);
@@ -40,14 +37,9 @@ void directorClass::route_line(const std::string& line) {
             return;
         case 'R':
         case 'v':
-            if (steady_arrival - old_timestamp > ultrasonic_reading_gap)
-                route_reading(line, arrival, false);
-            else
-                sinks.skipped_line(arrival, line);
-            return;
         case 'L':
-            if (steady_arrival - old_timestamp > lidar_reading_gap)
-                route_reading(line, arrival, true);
+            if (steady_arrival - old_timestamp > *reading_gap(line.front()))
+                route_reading(line, arrival, line.front() == 'L');
             else
                 sinks.skipped_line(arrival, line);
             return;

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <thread>
 
-#include "director.h"
-
 namespace halvenmark {
 
 gateway::gateway(headless_settings settings, line_output& out, clock& time)
@@ -18,12 +16,13 @@ gateway::gateway(headless_settings settings, line_output& out, clock& time)
       printer_(settings.form, out, sensor_),
       front_(std::move(settings), to_director_, out, time) {}
 
-int gateway::run(ftdi_driver& driver, std::vector<recording_sink*> sinks, signal_watch& endings) {
+int gateway::run(ftdi_driver& driver, std::vector<recording_sink*> sinks, signal_watch& endings,
+                 const std::string& nickname_file) {
     to_front_.set_waker([this] { wake_.signal(); });
     front_.start();
     std::thread director_thread([&] {
-        directorClass director(director_context{to_front_, to_director_, driver, time_, ask_,
-                                                default_nickname_file, std::move(sinks), false});
+        directorClass director(director_context{to_front_, to_director_, driver, time_, ask_, nickname_file,
+                                                std::move(sinks), false});
         director.run();
     });
     int signal_number = 0;

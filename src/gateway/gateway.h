@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "director.h"
 #include "ftdi_driver.h"
 #include "headless_dialogs.h"
 #include "headless_front_end.h"
@@ -32,7 +33,8 @@ public:
     // Runs until `endings` has one: then the director takes end_immediately after what it was
     // given before, and run() returns once its thread has ended. `sinks` must outlive it.
     // Returns the exit status.
-    int run(ftdi_driver& driver, std::vector<recording_sink*> sinks, signal_watch& endings);
+    int run(ftdi_driver& driver, std::vector<recording_sink*> sinks, signal_watch& endings,
+            const std::string& nickname_file = default_nickname_file);
 
 private:
     // Sleeps until the director posts, `seconds` pass (none: no limit) or a signal arrives;

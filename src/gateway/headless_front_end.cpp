@@ -88,7 +88,7 @@ void headless_front_end::on_connection(const std::string& title) {
     told_waiting_ = false;
     readings_since_clear_ = 0;
     post(queue_message("clear_history"));
-    if (commandable_) post(queue_message("disable_ae"));
+    if (commandable_ && !settings_.replay) post(queue_message("disable_ae"));
 }
 
 void headless_front_end::post_tank_mode() {

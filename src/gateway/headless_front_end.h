@@ -17,7 +17,8 @@ namespace halvenmark {
 // chooses the sensor with the configured serial number whenever the director asks for one
 // (asking for a fresh list every second while that sensor is not attached), gives back a
 // sensor that is not the one asked for, sets the unit and the tank once at the start, and at
-// each connection clears the history and switches the envelope off as the window does. A
+// each connection clears the history and switches the envelope off as the window does (not on
+// a replayed sensor, which answers no command). A
 // choice that did not lead to a connection is made again `choice_pause` seconds later. The
 // window's history is kept only for its exports, which nobody makes here, so it is cleared
 // again every `readings_kept` readings instead of growing for as long as the program runs.

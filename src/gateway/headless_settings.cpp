@@ -2,7 +2,20 @@
 
 #include <stdexcept>
 
+#include "tank_model.h"
+
 namespace halvenmark {
+
+headless_settings replay_settings(headless_settings given, std::string serial, const unit_setting& unit,
+                                  const std::optional<tank_setting>& tank) {
+    given.serial = std::move(serial);
+    given.replay = true;
+    if (!given.unit && unit.unit != display_unit::millimetres) given.unit = unit.unit;
+    if (!given.tank && tank && tank->tank_mode)
+        given.tank = tank_option{tank->type == rectangular_tank, tank->height, tank->width, tank->length,
+                                 tank->height - tank->max_fill};
+    return given;
+}
 
 display_unit parse_unit_option(const std::string& text) {
     if (text == "mm") return display_unit::millimetres;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "UIElements.h"
+#include "recording_sink.h"
 #include "ui_context.h"
 #include "window_state.h"
 
@@ -57,6 +58,13 @@ public:
 
     // Empties the histories and the graph and tells the director to clear its records.
     void clear_history();
+
+    // The window shows a replay of a recorded session (main_window_replay.cpp): `title_note`
+    // follows every title, the replayed sensor is sent no command when it connects (a
+    // recording answers none), and the unit and the tank entries are set to those the session
+    // began with, as the operator would set them. Before the poll starts.
+    void show_replay(const std::string& title_note, const unit_setting& unit,
+                     const std::optional<tank_setting>& tank);
 
     // Operator actions, run by the controls' clicks.
     void select_a_new_sensor();
@@ -266,6 +274,9 @@ private:
     double steady() const { return ctx_.time.steady(); }
 
     ui_context ctx_;
+    // A replay's note after the title; empty otherwise.
+    std::string title_note_;
+    bool replaying_ = false;
     QTimer poll_timer_;
     bool polling_ = false;
     QElapsedTimer since_last_poll_;

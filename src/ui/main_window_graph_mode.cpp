@@ -59,8 +59,8 @@ void main_window::on_set_graph_mode(const queue_message& message) {
 
 void main_window::on_set_title_bar(const queue_message& message) {
     clear_history();
-    setWindowTitle(QString::fromStdString(message.get<std::string>("data")));
-    if (state.most_recent_commandable) post(queue_message("disable_ae"));
+    setWindowTitle(QString::fromStdString(message.get<std::string>("data") + title_note_));
+    if (state.most_recent_commandable && !replaying_) post(queue_message("disable_ae"));
     show_range_history_graph();
 }
 

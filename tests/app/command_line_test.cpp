@@ -119,6 +119,21 @@ TEST(command_line, headless_mode_on_one_sensor_with_its_unit_tank_and_form_of_li
               reading_form::text);
 }
 
+TEST(command_line, a_replay_of_a_session_in_either_front_end_at_a_speed) {
+    const program_options window = parse_command_line({"--replay", "12"});
+    EXPECT_EQ(window.replay_session, 12);
+    EXPECT_FALSE(window.replay_speed);
+    EXPECT_FALSE(window.headless);
+    const program_options headless = parse_command_line(
+        {"--headless", "--replay=3", "--speed", "0.5", "--output", "jsonl", "--unit", "in", "--data-folder"});
+    EXPECT_EQ(headless.replay_session, 3);
+    EXPECT_EQ(headless.replay_speed, 0.5);
+    EXPECT_EQ(headless.headless_mode.form, reading_form::jsonl);
+    EXPECT_EQ(headless.headless_mode.unit, display_unit::inches);
+    EXPECT_EQ(parse_command_line({"--replay", "1", "--speed", "1e3"}).replay_speed, 1000);
+    EXPECT_EQ(parse_command_line({"--replay", "1", "--speed", "0.01"}).replay_speed, 0.01);
+}
+
 // The service puts a sensor's own options after the shared ones: they must replace them
 // whole, not mix with them.
 TEST(command_line, an_option_given_again_replaces_the_earlier_one) {
@@ -173,7 +188,7 @@ TEST(command_line, options_that_do_not_add_up_are_refused_with_the_reason) {
         const char* says;
     };
     const row rows[] = {
-        {{"--headless"}, "--headless needs --sensor SERIAL"},
+        {{"--headless"}, "--headless needs --sensor SERIAL or --replay SESSION"},
         {{"--headless", "--sensor", "S", "sessions"}, "--headless runs no command"},
         {{"--sensor", "S"}, "are for --headless"},
         {{"--unit", "cm"}, "are for --headless"},
@@ -195,6 +210,23 @@ TEST(command_line, options_that_do_not_add_up_are_refused_with_the_reason) {
          "the discovery prefix 'home+' holds a wildcard"},
         {{"--mqtt", "mqtt://b", "--mqtt-discovery="}, "needs a value"},
         {{"--mqtt", "mqtt://b", "export", "3"}, "--mqtt runs no command"},
+        {{"--replay"}, "--replay needs a value (SESSION)"},
+        {{"--replay", "last"}, "--replay needs a session number, not 'last'"},
+        {{"--replay", "1", "--speed", "0"}, "--speed needs a number from 0.01 up"},
+        {{"--replay", "1", "--speed", "-2"}, "--speed needs a number from 0.01 up"},
+        {{"--replay", "1", "--speed", "0.001"}, "--speed needs a number from 0.01 up"},
+        {{"--replay", "1", "--speed", "inf"}, "--speed needs a number from 0.01 up"},
+        {{"--replay", "1", "--speed", "nan"}, "--speed needs a number from 0.01 up"},
+        {{"--replay", "1", "--speed", "1e999"}, "--speed needs a number from 0.01 up"},
+        {{"--replay", "1", "--speed", "fast"}, "not 'fast'"},
+        {{"--speed", "2"}, "--speed is for --replay"},
+        {{"--replay", "1", "--sensor", "S"}, "instead of a sensor: leave out --sensor"},
+        {{"--headless", "--replay", "1", "--sensor", "S"}, "instead of a sensor: leave out --sensor"},
+        {{"--replay", "1", "--simulate"}, "instead of a sensor: leave out --simulate"},
+        {{"--replay", "1", "--driver", "serial"}, "instead of a sensor: leave out --driver"},
+        {{"--replay", "1", "--mqtt", "mqtt://b"}, "--replay publishes nothing"},
+        {{"--replay", "1", "export", "1"}, "--replay runs no command"},
+        {{"--replay", "1", "--unit", "cm"}, "are for --headless"},
     };
     for (const row& r : rows) {
         try {
@@ -209,10 +241,27 @@ TEST(command_line, options_that_do_not_add_up_are_refused_with_the_reason) {
 
 TEST(command_line, help_lists_every_option_and_version_names_the_program) {
     const std::string help = help_text();
-    for (const char* option :
-         {"--help", "--version", "--simulate", "--driver", "--data-folder", "--journal-max-size",
-          "--journal-max-age", "--output", "--format", "--headless", "--sensor", "--unit", "--tank", "--mqtt",
-          "--mqtt-prefix", "--mqtt-buffer", "--mqtt-credentials", "--mqtt-ca", "--mqtt-discovery"})
+    for (const char* option : {"--help",
+                               "--version",
+                               "--simulate",
+                               "--driver",
+                               "--data-folder",
+                               "--journal-max-size",
+                               "--journal-max-age",
+                               "--output",
+                               "--format",
+                               "--headless",
+                               "--sensor",
+                               "--unit",
+                               "--tank",
+                               "--mqtt",
+                               "--mqtt-prefix",
+                               "--mqtt-buffer",
+                               "--mqtt-credentials",
+                               "--mqtt-ca",
+                               "--mqtt-discovery",
+                               "--replay",
+                               "--speed"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(version_text().rfind("halvenmark 1.", 0), 0u) << version_text();
 }

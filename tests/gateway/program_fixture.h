@@ -90,6 +90,8 @@ public:
         return wait_for([&] { return count(part) >= times; }, seconds);
     }
 
+    // The exit status once it has ended by itself, or none while it runs after `seconds`.
+    std::optional<int> wait(double seconds = 30) { return process_->wait(seconds); }
     // Sends the signal and gives the exit status (128 plus a signal's number when one ended it).
     std::optional<int> stop(int signal, double seconds = 30) {
         process_->send(signal);

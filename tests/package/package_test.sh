@@ -65,7 +65,10 @@ grep -q '^E:' "$work/lintian.txt" && fail "lintian reports errors"
 # Neither --version nor --help may need a display or the driver.
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$root/usr/bin/halvenmark" --version |
   grep -qx "halvenmark $version" || fail "--version"
-env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/halvenmark" --help | grep -q -- '--simulate' || fail "--help"
+# grep reads to the end: one that quits at the first match would end the program by SIGPIPE once
+# the text outgrows one write.
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/halvenmark" --help | grep -- '--simulate' >/dev/null ||
+  fail "--help"
 
 # Started as the desktop entry starts it, in a fresh home: it works in its data folder.
 exec_line="$(sed -n 's/^Exec=halvenmark //p' "$desktop")"
