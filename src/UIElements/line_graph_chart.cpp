@@ -1,0 +1,208 @@
+#include "line_graph_chart.h"
+
+#include <cmath>
+
+namespace halvenmark::UIElements {
+
+namespace {
+
+constexpr int caption_points = 13;
+// Tick intervals across each axis at most; the x axis has the room for more labels.
+constexpr int x_tick_intervals = 10;
+constexpr int y_tick_intervals = 8;
+// Counts, distances in millimetres and brightness are whole.
+constexpr int whole_decimals = 0;
+constexpr double overlay_inset = 8;
+constexpr double overlay_padding = 6;
+
+QFont caption_font_from(QFont font) {
+    font.setPointSize(caption_points);
+    font.setBold(true);
+    return font;
+}
+
+QFont statistics_font_made() {
+    QFont fixed_width("Courier New", 9);
+    fixed_width.setStyleHint(QFont::Monospace);
+    return fixed_width;
+}
+
+// Lays a text out line by line, each line below the one before, as it will be drawn.
+void lay_out(chart_note& note, const QFont& font) {
+    QString text = note.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    note.layout = std::make_unique<QTextLayout>(text, font);
+    note.layout->beginLayout();
+    while (note.layout->createLine().isValid()) {
+    }
+    note.layout->endLayout();
+    double width = 0, height = 0;
+    for (int i = 0; i < note.layout->lineCount(); ++i) {
+        QTextLine line = note.layout->lineAt(i);
+        width = std::max(width, line.naturalTextWidth());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    note.size = QSizeF(width, height);
+}
+
+QRect whole_pixels_around(const QRectF& area) { return area.toAlignedRect().adjusted(-1, -1, 1, 1); }
+
+}  // namespace
+
+line_graph_chart::line_graph_chart()
+    : caption_font_(caption_font_from(label_font_)),
+      statistics_font_(statistics_font_made()),
+      label_metrics_(label_font_),
+      caption_metrics_(caption_font_) {
+    set_captions("", "");
+}
+
+void line_graph_chart::set_captions(const std::string& x, const std::string& left) {
+    const QString x_text = QString::fromStdString(x), left_text = QString::fromStdString(left);
+    if (x_text != x_caption_ || x_caption_size_.isEmpty()) {
+        x_caption_ = x_text;
+        x_caption_size_ = x_caption_.isEmpty() ? QSizeF() : text_box(caption_metrics_, x_caption_);
+    }
+    if (left_text != y_caption_ || y_caption_size_.isEmpty()) {
+        y_caption_ = left_text;
+        y_caption_size_ = y_caption_.isEmpty() ? QSizeF() : text_box(caption_metrics_, y_caption_);
+    }
+    if (right_caption_size_.isEmpty()) right_caption_size_ = text_box(caption_metrics_, right_caption_);
+}
+
+void line_graph_chart::set_ranges(const axis_range& x, const axis_range& left, const axis_range& right,
+                                  int left_decimals) {
+    x_.set(x, ticks_for(x, x_tick_intervals, whole_decimals), label_metrics_);
+    y_.set(left, ticks_for(left, y_tick_intervals, left_decimals), label_metrics_);
+    y2_.set(right, ticks_for(right, y_tick_intervals, whole_decimals), label_metrics_);
+}
+
+void line_graph_chart::show_statistics(const std::string& text) {
+    const QString shown = QString::fromStdString(text);
+    if (shown == statistics_.text) return;
+    statistics_.text = shown;
+    if (shown.isEmpty())
+        statistics_.layout.reset();
+    else
+        lay_out(statistics_, statistics_font_);
+}
+
+chart_text_sizes line_graph_chart::measure_texts() const {
+    chart_text_sizes t;
+    t.label_height = y_.label_height();
+    t.least_label_width = text_box(label_metrics_, "...").width();
+    t.left_labels_width = y_.widest_label();
+    t.right_labels_width = right_shown_ ? y2_.widest_label() : 0;
+    t.x_end_labels_width = x_.end_labels_width();
+    t.x_caption_height = x_caption_size_.height();
+    t.left_caption_height = y_caption_size_.height();
+    t.right_caption_height = right_shown_ ? right_caption_size_.height() : 0;
+    return t;
+}
+
+QRegion line_graph_chart::prepare(QSize size, chart_series primary, chart_series secondary) {
+    frame_settings settings{size, measure_texts(), x_caption_, y_caption_, right_shown_};
+    plot_overlays overlays{legend_shown_, statistics_.text};
+    const bool relaid = !drawn_once_ || !(settings == drawn_settings_);
+    if (relaid) {
+        size_ = size;
+        plot_ = plot_area_for(size, settings.texts);
+    }
+    const bool x_moved = relaid || x_.range() != drawn_x_;
+    const bool y_moved = relaid || y_.range() != drawn_y_;
+    const bool y2_moved = relaid || y2_.range() != drawn_y2_;
+    if (x_moved) x_.place(plot_);
+    if (y_moved) y_.place(plot_);
+    if (y2_moved) y2_.place(plot_);
+    place_statistics();
+    draw_line(line_, primary, y_);
+    draw_line(line2_, right_shown_ ? secondary : chart_series{}, y2_);
+    draw_marker();
+
+    QRegion changed;
+    if (relaid) {
+        changed = QRect(QPoint(0, 0), size_);
+    } else {
+        // An axis's ticks and labels lie in the band between the plot and the chart's edge.
+        const QRect plot_pixels = whole_pixels_around(plot_);
+        if (x_moved) changed += QRect(0, plot_pixels.bottom() - 1, size_.width(), size_.height());
+        if (y_moved) changed += QRect(0, 0, plot_pixels.left() + 2, size_.height());
+        if (right_shown_ && y2_moved)
+            changed += QRect(plot_pixels.right() - 1, 0, size_.width(), size_.height());
+        const bool lines_changed = line_.points != line_.previous || line2_.points != line2_.previous ||
+                                   marker_.points != marker_.previous;
+        if (!changed.isEmpty() || lines_changed || !(overlays == drawn_overlays_)) changed += plot_pixels;
+    }
+    drawn_settings_ = std::move(settings);
+    drawn_overlays_ = std::move(overlays);
+    drawn_x_ = x_.range();
+    drawn_y_ = y_.range();
+    drawn_y2_ = y2_.range();
+    drawn_once_ = true;
+    return changed;
+}
+
+void line_graph_chart::place_statistics() {
+    const QSizeF box(statistics_.size.width() + 2 * overlay_padding,
+                     statistics_.size.height() + 2 * overlay_padding);
+    statistics_.at = QPointF(plot_.right() - box.width() - overlay_inset + overlay_padding,
+                             plot_.top() + overlay_inset + overlay_padding);
+}
+
+QRectF line_graph_chart::statistics_box() const {
+    if (statistics_.text.isEmpty()) return {};
+    return QRectF(statistics_.at - QPointF(overlay_padding, overlay_padding),
+                  statistics_.size + QSizeF(2 * overlay_padding, 2 * overlay_padding));
+}
+
+// The line's points reduced to the plot's pixel columns, then in pixels from the plot's corner.
+void line_graph_chart::draw_line(drawn_line& line, chart_series series, const chart_axis& y) {
+    line.previous.swap(line.points);
+    line.given = std::min(series.x.size(), series.y.size());
+    const int columns = std::max(1, static_cast<int>(std::ceil(plot_.width())));
+    reduce_to_columns(series.x, series.y, {x_.range(), columns}, line.points);
+    const axis_range& xr = x_.range();
+    const axis_range& yr = y.range();
+    const double across = plot_.width() / (xr.upper - xr.lower);
+    const double up = plot_.height() / (yr.upper - yr.lower);
+    line.pixels.resize(line.points.size());
+    for (std::size_t i = 0; i < line.points.size(); ++i)
+        line.pixels[i] = QPointF((line.points[i].x - xr.lower) * across,
+                                 (line.points[i].y - yr.lower) * -up + plot_.height());
+}
+
+void line_graph_chart::draw_marker() {
+    const double at[] = {marker_x_, marker_x_};
+    const double from_to[] = {y_.range().lower, y_.range().upper};
+    draw_line(marker_, {at, from_to}, y_);
+    marker_.given = 2;
+}
+
+QStringList line_graph_chart::legend_entries() const {
+    return legend_shown_ ? QStringList{"Range", "Brightness"} : QStringList{};
+}
+
+QString line_graph_chart::caption(chart_axis::side axis) const {
+    switch (axis) {
+        case chart_axis::side::bottom:
+            return x_caption_;
+        case chart_axis::side::left:
+            return y_caption_;
+        case chart_axis::side::right:
+            break;
+    }
+    return right_caption_;
+}
+
+const std::vector<chart_point>& line_graph_chart::drawn_points(line_id line) const {
+    return line == line_id::primary     ? line_.points
+           : line == line_id::secondary ? line2_.points
+                                        : marker_.points;
+}
+
+std::size_t line_graph_chart::given_points(line_id line) const {
+    return line == line_id::primary ? line_.given : line == line_id::secondary ? line2_.given : marker_.given;
+}
+
+}  // namespace halvenmark::UIElements
