@@ -94,7 +94,7 @@ void time_history_frames(QSize size, int count) {
     std::vector<double> x(count), y(count);
     for (int i = 0; i < count; ++i) {
         x[i] = i + 1;
-        y[i] = 1500 + 300 * std::sin(i * 1e-4) + 40 * std::sin(i * 0.7) + (i * 7919 % 13);
+        y[i] = 1500 + 300 * std::sin(i * 1e-4) + 40 * std::sin(i * 0.7) + (i * 7919LL % 13);
     }
     line_graph_chart chart;
     chart.set_captions("Number of Range Readings", "Range");

@@ -30,17 +30,23 @@ line_graph::line_graph(QWidget* master, const line_graph_options& o)
 
 void line_graph::update_plot(int) {
     const bool data_changed = series.merge_waiting();
-    const frame_settings now{x_axis_text, y_axis_text, y_unit, vertical_bar_x, series.display_second_dataset};
-    const bool settings_changed = drawn_ != now;
+    const bool settings_changed = !drawn_ || !drawn_->same_as(*this);
     if (!data_changed && !settings_changed) return;
     // A new x caption is a new axis (readings, or the envelope's distances): a view the
     // operator set on the old one shows nothing of the new.
-    if (drawn_ && drawn_->x_caption != now.x_caption && !following()) {
+    if (drawn_ && drawn_->x_caption != x_axis_text && !following()) {
         view_ = {};
         show_view_state();
     }
-    drawn_ = now;
+    if (settings_changed)
+        drawn_ =
+            frame_settings{x_axis_text, y_axis_text, y_unit, vertical_bar_x, series.display_second_dataset};
     draw_frame();
+}
+
+bool line_graph::frame_settings::same_as(const line_graph& graph) const {
+    return x_caption == graph.x_axis_text && y_caption == graph.y_axis_text && y_unit == graph.y_unit &&
+           marker_x == graph.vertical_bar_x && second == graph.series.display_second_dataset;
 }
 
 void line_graph::draw_frame() {
@@ -69,7 +75,8 @@ line_graph::shown_ranges line_graph::ranges_to_show() const {
     const bool second = series.display_second_dataset;
     shown_ranges r;
     r.second_shown = second && !series.ydata2.empty();
-    r.x = view_.x ? *view_.x : shared_x_range(series.xdata, second ? series.xdata2 : std::vector<double>{});
+    static const std::vector<double> none;
+    r.x = view_.x ? *view_.x : shared_x_range(series.xdata, second ? series.xdata2 : none);
     r.y = view_.y ? *view_.y : primary_y_range(series.ydata);
     if (view_.y2)
         r.y2 = *view_.y2;

@@ -127,11 +127,13 @@ public:
     QAction* save_action;
 
 private:
+    // What the last frame drew with, besides the series: compared field by field, so that an
+    // unchanged frame copies no text.
     struct frame_settings {
         std::string x_caption, y_caption, y_unit;
         double marker_x;
         bool second;
-        bool operator==(const frame_settings&) const = default;
+        bool same_as(const line_graph& graph) const;
     };
     // The ranges the axes show.
     struct shown_ranges {

@@ -17,16 +17,21 @@ QSizeF text_box(const QFontMetricsF& metrics, const QString& text) {
     return {metrics.horizontalAdvance(text) + 2 * text_margin, line + 2 * text_margin};
 }
 
-bool chart_axis::set(const axis_range& range, const axis_ticks& ticks, const QFontMetricsF& metrics) {
+bool chart_axis::set(const axis_range& range, const axis_ticks& ticks, const QFont& font,
+                     const QFontMetricsF& metrics) {
     range_ = range;
     tick_values(range, ticks, next_values_);
     if (ticks == ticks_ && next_values_ == values_) return false;
     ticks_ = ticks;
     values_.swap(next_values_);
     labels_.clear();
+    laid_out_.clear();
     widths_.clear();
     for (double value : values_) {
         labels_.push_back(QString::fromStdString(tick_label(value, ticks.decimals)));
+        laid_out_.emplace_back(labels_.back());
+        laid_out_.back().setTextFormat(Qt::PlainText);
+        laid_out_.back().prepare(QTransform(), font);
         const QSizeF box = text_box(metrics, labels_.back());
         widths_.push_back(box.width());
         label_height_ = box.height();

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
 #include <vector>
 
@@ -20,7 +21,8 @@ public:
     explicit chart_axis(side where) : side_(where) {}
 
     // Sets the range and its ticks; true when the labels changed (other values, or decimals).
-    bool set(const axis_range& range, const axis_ticks& ticks, const QFontMetricsF& metrics);
+    bool set(const axis_range& range, const axis_ticks& ticks, const QFont& font,
+             const QFontMetricsF& metrics);
 
     // Places the ticks and the labels along the plot area's edge. A label that would overlap
     // the one before it is left out, as a label that cannot be read is no use.
@@ -33,6 +35,8 @@ public:
     const axis_ticks& ticks() const { return ticks_; }
     const std::vector<double>& values() const { return values_; }
     const std::vector<QString>& labels() const { return labels_; }
+    // The labels laid out for drawing, once each time they change.
+    const std::vector<QStaticText>& laid_out_labels() const { return laid_out_; }
     // Along the axis, in the order of values().
     const std::vector<double>& tick_pixels() const { return tick_pixels_; }
     const std::vector<QRectF>& label_boxes() const { return boxes_; }
@@ -51,6 +55,7 @@ private:
     double length_ = 1;  // pixels across the range
     std::vector<double> values_, next_values_;
     std::vector<QString> labels_;
+    std::vector<QStaticText> laid_out_;
     std::vector<double> widths_;
     double label_height_ = 0;
     std::vector<double> tick_pixels_;

@@ -19,7 +19,8 @@ constexpr double key_pan = 0.1;  // of the view's span per arrow key
 // A rubber band smaller than this either way was a click, not a rectangle.
 constexpr int least_band = 4;
 constexpr double note_inset = 8;
-const QColor note_colour("#AA0000");
+const QPen note_pen(QColor("#AA0000"));
+const QString pause_note = QStringLiteral("Paused");
 
 QFont bold(QFont font) {
     font.setBold(true);
@@ -163,9 +164,9 @@ void line_graph_canvas::paintEvent(QPaintEvent* event) {
     graph_.chart().paint(painter, event->rect());
     if (pause_note_shown_) {
         painter.setFont(note_font_);
-        painter.setPen(note_colour);
+        painter.setPen(note_pen);
         const QRectF box = pause_note_box();
-        painter.drawText(box.topLeft() + QPointF(0, QFontMetricsF(note_font_).ascent()), "Paused");
+        painter.drawText(box.topLeft() + QPointF(0, QFontMetricsF(note_font_).ascent()), pause_note);
     }
     if (!hasFocus()) return;
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
@@ -175,7 +176,7 @@ void line_graph_canvas::paintEvent(QPaintEvent* event) {
 QRectF line_graph_canvas::pause_note_box() const {
     const QRectF plot = graph_.chart().plot_area();
     const QFontMetricsF metrics(note_font_);
-    const QSizeF size(metrics.horizontalAdvance("Paused"), metrics.height());
+    const QSizeF size(metrics.horizontalAdvance(pause_note), metrics.height());
     return QRectF(QPointF(plot.center().x() - size.width() / 2, plot.top() + note_inset), size);
 }
 

@@ -1,5 +1,6 @@
 #include "line_graph_chart.h"
 
+#include <QFontMetrics>
 #include <cmath>
 
 namespace halvenmark::UIElements {
@@ -13,6 +14,9 @@ constexpr int y_tick_intervals = 8;
 // Counts, distances in millimetres and brightness are whole.
 constexpr int whole_decimals = 0;
 constexpr double overlay_inset = 8;
+// The legend's box: room for its longer name and the squares beside the names.
+constexpr int legend_extra_width = 50;
+constexpr int legend_extra_height = 24;
 constexpr double overlay_padding = 6;
 
 QFont caption_font_from(QFont font) {
@@ -48,34 +52,39 @@ void lay_out(chart_note& note, const QFont& font) {
 
 QRect whole_pixels_around(const QRectF& area) { return area.toAlignedRect().adjusted(-1, -1, 1, 1); }
 
+QSizeF legend_size_for(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return QSizeF(metrics.horizontalAdvance("Brightness") + legend_extra_width,
+                  2 * metrics.lineSpacing() + legend_extra_height);
+}
+
 }  // namespace
 
 line_graph_chart::line_graph_chart()
     : caption_font_(caption_font_from(label_font_)),
       statistics_font_(statistics_font_made()),
       label_metrics_(label_font_),
-      caption_metrics_(caption_font_) {
-    set_captions("", "");
-}
+      caption_metrics_(caption_font_),
+      least_label_width_(text_box(label_metrics_, "...").width()),
+      legend_size_(legend_size_for(label_font_)),
+      right_caption_size_(text_box(caption_metrics_, right_caption_)) {}
 
 void line_graph_chart::set_captions(const std::string& x, const std::string& left) {
-    const QString x_text = QString::fromStdString(x), left_text = QString::fromStdString(left);
-    if (x_text != x_caption_ || x_caption_size_.isEmpty()) {
-        x_caption_ = x_text;
-        x_caption_size_ = x_caption_.isEmpty() ? QSizeF() : text_box(caption_metrics_, x_caption_);
-    }
-    if (left_text != y_caption_ || y_caption_size_.isEmpty()) {
-        y_caption_ = left_text;
-        y_caption_size_ = y_caption_.isEmpty() ? QSizeF() : text_box(caption_metrics_, y_caption_);
-    }
-    if (right_caption_size_.isEmpty()) right_caption_size_ = text_box(caption_metrics_, right_caption_);
+    const auto set = [this](const std::string& given, std::string& text, QString& caption, QSizeF& size) {
+        if (given == text) return;
+        text = given;
+        caption = QString::fromStdString(given);
+        size = caption.isEmpty() ? QSizeF() : text_box(caption_metrics_, caption);
+    };
+    set(x, x_caption_text_, x_caption_, x_caption_size_);
+    set(left, y_caption_text_, y_caption_, y_caption_size_);
 }
 
 void line_graph_chart::set_ranges(const axis_range& x, const axis_range& left, const axis_range& right,
                                   int left_decimals) {
-    x_.set(x, ticks_for(x, x_tick_intervals, whole_decimals), label_metrics_);
-    y_.set(left, ticks_for(left, y_tick_intervals, left_decimals), label_metrics_);
-    y2_.set(right, ticks_for(right, y_tick_intervals, whole_decimals), label_metrics_);
+    x_.set(x, ticks_for(x, x_tick_intervals, whole_decimals), label_font_, label_metrics_);
+    y_.set(left, ticks_for(left, y_tick_intervals, left_decimals), label_font_, label_metrics_);
+    y2_.set(right, ticks_for(right, y_tick_intervals, whole_decimals), label_font_, label_metrics_);
 }
 
 void line_graph_chart::show_statistics(const std::string& text) {
@@ -91,7 +100,7 @@ void line_graph_chart::show_statistics(const std::string& text) {
 chart_text_sizes line_graph_chart::measure_texts() const {
     chart_text_sizes t;
     t.label_height = y_.label_height();
-    t.least_label_width = text_box(label_metrics_, "...").width();
+    t.least_label_width = least_label_width_;
     t.left_labels_width = y_.widest_label();
     t.right_labels_width = right_shown_ ? y2_.widest_label() : 0;
     t.x_end_labels_width = x_.end_labels_width();
@@ -124,12 +133,17 @@ QRegion line_graph_chart::prepare(QSize size, chart_series primary, chart_series
     if (relaid) {
         changed = QRect(QPoint(0, 0), size_);
     } else {
-        // An axis's ticks and labels lie in the band between the plot and the chart's edge.
+        // An axis's ticks and labels lie in a band along the plot's edge, between it and the
+        // caption; a layout that stands keeps every label of the axis within that band.
         const QRect plot_pixels = whole_pixels_around(plot_);
-        if (x_moved) changed += QRect(0, plot_pixels.bottom() - 1, size_.width(), size_.height());
-        if (y_moved) changed += QRect(0, 0, plot_pixels.left() + 2, size_.height());
+        const chart_text_sizes& t = drawn_settings_.texts;
+        const int reach = static_cast<int>(std::ceil(label_padding + t.label_height)) + 2;
+        if (x_moved) changed += QRect(0, plot_pixels.bottom() - 1, size_.width(), reach + 2);
+        const int left_reach = static_cast<int>(std::ceil(label_padding + t.left_labels_width)) + 2;
+        if (y_moved) changed += QRect(plot_pixels.left() - left_reach, 0, left_reach + 2, size_.height());
+        const int right_reach = static_cast<int>(std::ceil(label_padding + t.right_labels_width)) + 2;
         if (right_shown_ && y2_moved)
-            changed += QRect(plot_pixels.right() - 1, 0, size_.width(), size_.height());
+            changed += QRect(plot_pixels.right() - 1, 0, right_reach + 2, size_.height());
         const bool lines_changed = line_.points != line_.previous || line2_.points != line2_.previous ||
                                    marker_.points != marker_.previous;
         if (!changed.isEmpty() || lines_changed || !(overlays == drawn_overlays_)) changed += plot_pixels;

@@ -115,8 +115,11 @@ private:
 
     QFont label_font_, caption_font_, statistics_font_;
     QFontMetricsF label_metrics_, caption_metrics_;
+    std::string x_caption_text_, y_caption_text_;  // as given, to notice a change without converting
     QString x_caption_, y_caption_;
     const QString right_caption_ = "Brightness";
+    double least_label_width_ = 0;
+    QSizeF legend_size_;
     QSizeF x_caption_size_, y_caption_size_, right_caption_size_;
     chart_axis x_{chart_axis::side::bottom}, y_{chart_axis::side::left}, y2_{chart_axis::side::right};
     bool right_shown_ = false;

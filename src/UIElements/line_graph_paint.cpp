@@ -12,19 +12,29 @@ namespace halvenmark::UIElements {
 
 namespace {
 
-const QColor text_colour(0x40, 0x40, 0x44);
-const QColor axis_colour(0xd6, 0xd6, 0xd6);
-const QColor grid_colour(0xe2, 0xe2, 0xe2);
-const QColor accent_green("#559656");
-const QColor overlay_border("#AAAAAA");
-const QColor overlay_ground(255, 255, 255, 230);
+// Made once: a pen or a text made anew at each paint would cost an allocation.
+const QPen text_pen(QColor(0x40, 0x40, 0x44));
+const QPen statistics_pen(Qt::black);
+const QBrush white_brush(Qt::white);
+const QBrush overlay_brush(QColor(255, 255, 255, 230));
+const QPen axis_pen(QColor(0xd6, 0xd6, 0xd6), 1);
+const QPen grid_pen(QColor(0xe2, 0xe2, 0xe2), 1);
+const QPen overlay_pen(QColor("#AAAAAA"), 1);
+const QPen legend_square_pen(Qt::black, 1);
+const QPen marker_pen(Qt::red, 1);
+const QString range_entry = QStringLiteral("Range");
+const QString brightness_entry = QStringLiteral("Brightness");
 constexpr double text_margin = 1;
+constexpr int line_width = 2;
+const QColor accent_green("#559656");
+const QPen primary_pen(accent_green, line_width);
+const QPen secondary_pen(Qt::blue, line_width);
+const QBrush primary_brush(accent_green);
+const QBrush secondary_brush(Qt::blue);
 
 // Legend: a box at the plot's corner with a row per line; a square of the line's colour, then
 // its name.
 constexpr double legend_inset = 8;
-constexpr double legend_extra_width = 50;
-constexpr double legend_extra_height = 24;
 constexpr double legend_corner_diameter = 5;
 constexpr double legend_first_row = 12;
 constexpr double legend_row_pitch = 22;
@@ -79,14 +89,14 @@ void line_graph_chart::paint(QPainter& painter, const QRect& exposed) const {
 // Vertical lines at the bottom axis's ticks and horizontal ones at the left axis's: the right
 // axis puts its ticks on its own round values, and one set of lines keeps the plot readable.
 void line_graph_chart::paint_grid(QPainter& painter) const {
-    painter.setPen(QPen(grid_colour, 1));
+    painter.setPen(grid_pen);
     for (double x : x_.tick_pixels()) painter.drawLine(QLineF(x, plot_.top(), x, plot_.bottom()));
     for (double y : y_.tick_pixels()) painter.drawLine(QLineF(plot_.left(), y, plot_.right(), y));
 }
 
 void line_graph_chart::paint_axes(QPainter& painter, const QRect& exposed) const {
     const double left = std::floor(plot_.left()), right = std::floor(plot_.right());
-    painter.setPen(QPen(axis_colour, 1));
+    painter.setPen(axis_pen);
     painter.drawLine(QLineF(plot_.left(), plot_.top(), plot_.left(), plot_.bottom()));
     painter.drawLine(QLineF(plot_.left(), plot_.bottom(), plot_.right(), plot_.bottom()));
     for (double x : x_.tick_pixels())
@@ -98,20 +108,21 @@ void line_graph_chart::paint_axes(QPainter& painter, const QRect& exposed) const
     }
 
     painter.setFont(label_font_);
-    painter.setPen(text_colour);
+    painter.setPen(text_pen);
     for (const chart_axis* axis : {&x_, &y_, &y2_}) {
         if (axis == &y2_ && !right_shown_) continue;
         for (std::size_t i = 0; i < axis->labels().size(); ++i) {
             const QRectF& box = axis->label_boxes()[i];
             if (axis->label_shown()[i] && box.intersects(exposed))
-                draw_text_at(painter, box.topLeft(), axis->labels()[i]);
+                painter.drawStaticText(box.topLeft() + QPointF(text_margin, text_margin),
+                                       axis->laid_out_labels()[i]);
         }
     }
 }
 
 void line_graph_chart::paint_captions(QPainter& painter) const {
     painter.setFont(caption_font_);
-    painter.setPen(text_colour);
+    painter.setPen(text_pen);
     if (!x_caption_.isEmpty())
         draw_text_at(painter, x_caption_box(size_, plot_, x_caption_size_).topLeft(), x_caption_);
     if (!y_caption_.isEmpty())
@@ -120,17 +131,17 @@ void line_graph_chart::paint_captions(QPainter& painter) const {
         draw_upward(painter, right_caption_box(size_, plot_, right_caption_size_), right_caption_);
 }
 
+// Each segment of a line is stroked on its own, square ends overlapping at the joints: as the
+// chart's lines have always looked, and on the screen the fastest way to draw a wide line
+// without smoothing. A drawing for other programs (SVG) gets one polyline a line instead.
 void line_graph_chart::paint_lines(QPainter& painter) const {
     painter.save();
     painter.translate(plot_.topLeft());
     painter.setClipRect(line_clip(plot_));
-    // On the screen and in images each segment is stroked on its own, square ends overlapping
-    // at the joints, as the chart's lines have always looked; a drawing for other programs
-    // (SVG) gets one polyline a line, a point each.
     const bool in_pixels = painter.paintEngine()->type() == QPaintEngine::Raster;
-    const auto draw = [&](const drawn_line& line, const QColor& colour, int width) {
+    const auto draw = [&](const drawn_line& line, const QPen& pen) {
         if (line.pixels.size() < 2) return;
-        painter.setPen(QPen(colour, width));
+        painter.setPen(pen);
         if (!in_pixels) {
             painter.drawPolyline(line.pixels.data(), static_cast<int>(line.pixels.size()));
             return;
@@ -138,34 +149,31 @@ void line_graph_chart::paint_lines(QPainter& painter) const {
         for (std::size_t i = 1; i < line.pixels.size(); ++i)
             painter.drawLine(line.pixels[i - 1], line.pixels[i]);
     };
-    draw(line_, accent_green, 2);
-    if (right_shown_) draw(line2_, Qt::blue, 2);
-    draw(marker_, Qt::red, 1);
+    draw(line_, primary_pen);
+    if (right_shown_) draw(line2_, secondary_pen);
+    draw(marker_, marker_pen);
     painter.restore();
 }
 
 void line_graph_chart::paint_legend(QPainter& painter) const {
-    const QFontMetrics metrics(label_font_);
-    const QRectF box(plot_.topLeft() + QPointF(legend_inset, legend_inset),
-                     QSizeF(metrics.horizontalAdvance("Brightness") + legend_extra_width,
-                            2 * metrics.lineSpacing() + legend_extra_height));
-    painter.setPen(QPen(axis_colour, 1));
-    painter.setBrush(Qt::white);
+    const QRectF box(plot_.topLeft() + QPointF(legend_inset, legend_inset), legend_size_);
+    painter.setPen(axis_pen);
+    painter.setBrush(white_brush);
     // Corners as a share of the box's whole pixels, as legends have always had them.
     painter.drawRoundedRect(box, 100 * legend_corner_diameter / int(box.width()),
                             100 * legend_corner_diameter / int(box.height()), Qt::RelativeSize);
     const struct {
-        const char* name;
-        QColor colour;
-    } rows[] = {{"Range", accent_green}, {"Brightness", Qt::blue}};
+        const QString& name;
+        const QBrush& colour;
+    } rows[] = {{range_entry, primary_brush}, {brightness_entry, secondary_brush}};
     painter.setFont(label_font_);
     for (int row = 0; row < 2; ++row) {
         const double top = box.top() + legend_first_row + row * legend_row_pitch;
-        painter.setPen(QPen(Qt::black, 1));
+        painter.setPen(legend_square_pen);
         painter.setBrush(rows[row].colour);
         painter.drawRect(QRectF(box.left() + legend_square_left, top + legend_square_down, legend_square_size,
                                 legend_square_size));
-        painter.setPen(text_colour);
+        painter.setPen(text_pen);
         draw_text_at(painter, QPointF(box.left() + legend_text_left, top), rows[row].name);
     }
     painter.setBrush(Qt::NoBrush);
@@ -173,11 +181,11 @@ void line_graph_chart::paint_legend(QPainter& painter) const {
 
 void line_graph_chart::paint_statistics(QPainter& painter) const {
     if (!statistics_.layout) return;
-    painter.setPen(QPen(overlay_border, 1));
-    painter.setBrush(overlay_ground);
+    painter.setPen(overlay_pen);
+    painter.setBrush(overlay_brush);
     painter.drawRect(statistics_box());
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(Qt::black);
+    painter.setPen(statistics_pen);
     statistics_.layout->draw(&painter, statistics_.at);
 }
 

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QtSvg/QSvgGenerator>
 #include <cmath>
+#include <functional>
 
 namespace halvenmark::UIElements {
 namespace {
@@ -53,6 +54,53 @@ TEST(line_graph_chart, repaints_only_what_changed) {
     EXPECT_TRUE(moved.intersects(chart.left_axis().label_boxes().front().toAlignedRect()));
     const std::vector<QRectF>& bottom_labels = chart.x_axis().label_boxes();
     EXPECT_FALSE(moved.intersects(bottom_labels[bottom_labels.size() / 2].toAlignedRect()));
+}
+
+QImage painted(const line_graph_chart& chart) {
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    chart.paint(painter);
+    return image;
+}
+
+// The screen keeps what it showed and repaints only the parts prepare() names: after any
+// sequence of frames it must show what a whole new picture shows.
+TEST(line_graph_chart, repainting_the_changed_parts_leaves_the_whole_picture) {
+    line_graph_chart chart;
+    readings r(50);
+    show(chart, r);
+    const auto frame = [&](QImage& screen) {
+        chart.set_ranges(shared_x_range(r.x, {}), primary_y_range(r.y), {0, 1}, 0);
+        const QRegion changed = chart.prepare(chart_size, r.series(), {});
+        QPainter painter(&screen);
+        painter.setClipRegion(changed);
+        chart.paint(painter, changed.boundingRect());
+    };
+    QImage screen(chart_size, QImage::Format_ARGB32_Premultiplied);
+    frame(screen);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"readings join", [&] { r = readings(80); }},
+        {"a new high reading widens the left axis", [&] { r.y.back() = 4000; }},
+        {"the legend", [&] { chart.show_legend(true); }},
+        {"statistics", [&] { chart.show_statistics("Count  80\nMin  1200"); }},
+        {"more readings, the statistics follow",
+         [&] {
+             r = readings(85);
+             chart.show_statistics("Count  85\nMin  1200");
+         }},
+        {"the marker", [&] { chart.set_marker_x(20); }},
+        {"a new x caption", [&] { chart.set_captions("Range (Millimeters)", "Range"); }},
+        {"statistics off", [&] { chart.show_statistics(""); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        frame(screen);
+        EXPECT_EQ(screen, painted(chart));
+    }
 }
 
 TEST(line_graph_chart, paints_on_an_image_at_any_size) {
