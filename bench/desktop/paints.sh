@@ -7,7 +7,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 bin_dir="$(cd "${1:-$here/../../build/bin}" && pwd)"
-scenario="${2:-$here/scenario_ultrasonic_20.json}"
+scenario="$(realpath "${2:-$here/scenario_ultrasonic_20.json}")"
 warmup="${3:-10}"
 span="${4:-30}"
 xvfb-run -a -s "-screen 0 1400x1000x24" "$here/paints_inside_x.sh" "$bin_dir" "$scenario" "$warmup" "$span"

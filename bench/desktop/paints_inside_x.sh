@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 HALVENMARK_SIM_SCENARIO="$scenario" HALVENMARK_PAINT_PROBE_WARMUP_S="$warmup" \
   HALVENMARK_PAINT_PROBE_OUT="$work/paints.txt" LD_PRELOAD="$bin_dir/libhalvenmark_paint_probe.so" \
-  "$bin_dir/halvenmark" --simulate >/dev/null 2>&1 &
+  "$bin_dir/halvenmark" --simulate --driver d2xx >/dev/null 2>&1 &
 pid=$!
 sleep "$((warmup + span))"
 /usr/bin/python3 "$here/../../tests/e2e/close_window.py" "Velmoran Halvenmark" >/dev/null || true
