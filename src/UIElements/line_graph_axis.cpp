@@ -17,6 +17,15 @@ QSizeF text_box(const QFontMetricsF& metrics, const QString& text) {
     return {metrics.horizontalAdvance(text) + 2 * text_margin, line + 2 * text_margin};
 }
 
+QString fitted_text(const QFontMetricsF& metrics, const QString& text, double room) {
+    if (text_box(metrics, text).width() <= room) return text;
+    for (qsizetype kept = text.size() - 1; kept >= 1; --kept) {
+        const QString cut = text.left(kept) + "...";
+        if (text_box(metrics, cut).width() <= room) return cut;
+    }
+    return "...";
+}
+
 bool chart_axis::set(const axis_range& range, const axis_ticks& ticks, const QFont& font,
                      const QFontMetricsF& metrics) {
     range_ = range;

@@ -66,4 +66,8 @@ private:
 // The box a label's text takes: its advance and line height, with a pixel of margin all round.
 QSizeF text_box(const QFontMetricsF& metrics, const QString& text);
 
+// A text whose box is at most `room` long: the whole text when it fits, else as many of its first
+// characters as fit followed by "...", else "..." alone.
+QString fitted_text(const QFontMetricsF& metrics, const QString& text, double room);
+
 }  // namespace halvenmark::UIElements

@@ -50,6 +50,11 @@ void lay_out(chart_note& note, const QFont& font) {
     note.size = QSizeF(width, height);
 }
 
+const QString& of_side(chart_axis::side axis, const QString& bottom, const QString& left,
+                       const QString& right) {
+    return axis == chart_axis::side::bottom ? bottom : axis == chart_axis::side::left ? left : right;
+}
+
 QRect whole_pixels_around(const QRectF& area) { return area.toAlignedRect().adjusted(-1, -1, 1, 1); }
 
 QSizeF legend_size_for(const QFont& font) {
@@ -117,6 +122,7 @@ QRegion line_graph_chart::prepare(QSize size, chart_series primary, chart_series
     if (relaid) {
         size_ = size;
         plot_ = plot_area_for(size, settings.texts);
+        fit_captions();
     }
     const bool x_moved = relaid || x_.range() != drawn_x_;
     const bool y_moved = relaid || y_.range() != drawn_y_;
@@ -157,6 +163,18 @@ QRegion line_graph_chart::prepare(QSize size, chart_series primary, chart_series
     return changed;
 }
 
+// A caption longer than the plot beside it is cut, so that it never reaches past the plot into
+// the corners, or out of the chart.
+void line_graph_chart::fit_captions() {
+    const auto fit = [this](const QString& caption, double room) {
+        const QString text = fitted_text(caption_metrics_, caption, room);
+        return fitted_caption{text, text_box(caption_metrics_, text)};
+    };
+    x_shown_ = x_caption_.isEmpty() ? fitted_caption{} : fit(x_caption_, plot_.width());
+    y_shown_ = y_caption_.isEmpty() ? fitted_caption{} : fit(y_caption_, plot_.height());
+    right_shown_caption_ = fit(right_caption_, plot_.height());
+}
+
 void line_graph_chart::place_statistics() {
     const QSizeF box(statistics_.size.width() + 2 * overlay_padding,
                      statistics_.size.height() + 2 * overlay_padding);
@@ -173,9 +191,14 @@ QRectF line_graph_chart::statistics_box() const {
 // The line's points reduced to the plot's pixel columns, then in pixels from the plot's corner.
 void line_graph_chart::draw_line(drawn_line& line, chart_series series, const chart_axis& y) {
     line.previous.swap(line.points);
-    line.given = std::min(series.x.size(), series.y.size());
-    const int columns = std::max(1, static_cast<int>(std::ceil(plot_.width())));
-    reduce_to_columns(series.x, series.y, {x_.range(), columns}, line.points);
+    const column_grid grid{x_.range(), std::max(1, static_cast<int>(std::ceil(plot_.width())))};
+    if (series.buckets.empty()) {
+        line.given = std::min(series.x.size(), series.y.size());
+        reduce_to_columns(series.x, series.y, grid, line.points);
+    } else {
+        line.given = series.buckets.size();
+        reduce_to_columns(series.buckets, grid, line.points);
+    }
     const axis_range& xr = x_.range();
     const axis_range& yr = y.range();
     const double across = plot_.width() / (xr.upper - xr.lower);
@@ -198,15 +221,11 @@ QStringList line_graph_chart::legend_entries() const {
 }
 
 QString line_graph_chart::caption(chart_axis::side axis) const {
-    switch (axis) {
-        case chart_axis::side::bottom:
-            return x_caption_;
-        case chart_axis::side::left:
-            return y_caption_;
-        case chart_axis::side::right:
-            break;
-    }
-    return right_caption_;
+    return of_side(axis, x_caption_, y_caption_, right_caption_);
+}
+
+QString line_graph_chart::drawn_caption(chart_axis::side axis) const {
+    return of_side(axis, x_shown_.text, y_shown_.text, right_shown_caption_.text);
 }
 
 const std::vector<chart_point>& line_graph_chart::drawn_points(line_id line) const {

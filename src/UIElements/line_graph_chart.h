@@ -17,9 +17,11 @@ class QPainter;
 
 namespace halvenmark::UIElements {
 
-// The points of a series in line order, x and y paired by position.
+// A series in line order: points, x and y paired by position, or, for more readings than are
+// worth holding, summaries of buckets of them.
 struct chart_series {
     std::span<const double> x, y;
+    std::span<const value_bucket> buckets;  // drawn instead of x and y when there are any
 };
 
 // A text of several lines, drawn as laid out, in the chart's pixels.
@@ -73,10 +75,12 @@ public:
     bool legend_shown() const { return legend_shown_; }
     QStringList legend_entries() const;
     QString caption(chart_axis::side axis) const;
+    // A caption as drawn: cut with "..." where the plot beside it is shorter.
+    QString drawn_caption(chart_axis::side axis) const;
     const QFont& caption_font() const { return caption_font_; }
     // A line's points in the axes' values, as drawn: at most two a pixel column.
     const std::vector<chart_point>& drawn_points(line_id line) const;
-    // How many points the line was given.
+    // How many points (or buckets) the line was given.
     std::size_t given_points(line_id line) const;
     QRectF statistics_box() const;
 
@@ -102,6 +106,7 @@ private:
     };
 
     chart_text_sizes measure_texts() const;
+    void fit_captions();
     void place_statistics();
     void draw_line(drawn_line& line, chart_series series, const chart_axis& y);
     void draw_marker();
@@ -121,6 +126,12 @@ private:
     double least_label_width_ = 0;
     QSizeF legend_size_;
     QSizeF x_caption_size_, y_caption_size_, right_caption_size_;
+    // The captions as drawn: cut to the plot's length where they are longer.
+    struct fitted_caption {
+        QString text;
+        QSizeF size;
+    };
+    fitted_caption x_shown_, y_shown_, right_shown_caption_;
     chart_axis x_{chart_axis::side::bottom}, y_{chart_axis::side::left}, y2_{chart_axis::side::right};
     bool right_shown_ = false;
     double marker_x_ = 0;

@@ -123,12 +123,13 @@ void line_graph_chart::paint_axes(QPainter& painter, const QRect& exposed) const
 void line_graph_chart::paint_captions(QPainter& painter) const {
     painter.setFont(caption_font_);
     painter.setPen(text_pen);
-    if (!x_caption_.isEmpty())
-        draw_text_at(painter, x_caption_box(size_, plot_, x_caption_size_).topLeft(), x_caption_);
-    if (!y_caption_.isEmpty())
-        draw_upward(painter, left_caption_box(plot_, drawn_settings_.texts, y_caption_size_), y_caption_);
+    if (!x_shown_.text.isEmpty())
+        draw_text_at(painter, x_caption_box(size_, plot_, x_shown_.size).topLeft(), x_shown_.text);
+    if (!y_shown_.text.isEmpty())
+        draw_upward(painter, left_caption_box(plot_, drawn_settings_.texts, y_shown_.size), y_shown_.text);
     if (right_shown_)
-        draw_upward(painter, right_caption_box(size_, plot_, right_caption_size_), right_caption_);
+        draw_upward(painter, right_caption_box(size_, plot_, right_shown_caption_.size),
+                    right_shown_caption_.text);
 }
 
 // Each segment of a line is stroked on its own, square ends overlapping at the joints: as the

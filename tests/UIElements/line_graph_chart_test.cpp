@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QtSvg/QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -54,6 +55,24 @@ TEST(line_graph_chart, repaints_only_what_changed) {
     EXPECT_TRUE(moved.intersects(chart.left_axis().label_boxes().front().toAlignedRect()));
     const std::vector<QRectF>& bottom_labels = chart.x_axis().label_boxes();
     EXPECT_FALSE(moved.intersects(bottom_labels[bottom_labels.size() / 2].toAlignedRect()));
+}
+
+// A short chart leaves its side captions less room than they need: they are cut, never drawn
+// past the plot.
+TEST(line_graph_chart, captions_longer_than_the_plot_are_cut) {
+    line_graph_chart chart;
+    readings r(100);
+    show(chart, r);
+    chart.show_right_axis(true);
+    chart.prepare(QSize(880, 150), r.series(), r.series());
+    const QString left = chart.drawn_caption(chart_axis::side::left),
+                  right = chart.drawn_caption(chart_axis::side::right);
+    EXPECT_TRUE(left.startsWith("Ra") && left.endsWith("...")) << left.toStdString();
+    EXPECT_TRUE(right.startsWith("Br") && right.endsWith("...")) << right.toStdString();
+    EXPECT_EQ(chart.drawn_caption(chart_axis::side::bottom), "Number of Range Readings");
+    chart.prepare(QSize(880, 400), r.series(), r.series());
+    EXPECT_EQ(chart.drawn_caption(chart_axis::side::left), "Range");
+    EXPECT_EQ(chart.drawn_caption(chart_axis::side::right), "Brightness");
 }
 
 QImage painted(const line_graph_chart& chart) {
@@ -120,6 +139,33 @@ TEST(line_graph_chart, paints_on_an_image_at_any_size) {
             for (int x = 0; x < size.width(); ++x) green += image.pixelColor(x, y) == QColor("#559656");
         EXPECT_GT(green, size.width());
     }
+}
+
+// A history too long to hold hands the chart summaries of buckets of readings: the line keeps the
+// same extremes as from the readings themselves.
+TEST(line_graph_chart, draws_buckets_as_the_readings_they_summarise) {
+    readings r(100'000, 0.001);
+    std::vector<value_bucket> buckets;
+    for (std::size_t first = 0; first < r.x.size(); first += 100) {
+        const auto [low, high] = std::minmax_element(r.y.begin() + first, r.y.begin() + first + 100);
+        buckets.push_back({r.x[first + 50], *low, *high});
+    }
+    line_graph_chart from_readings, from_buckets;
+    show(from_readings, r);
+    show(from_buckets, r);
+    from_readings.prepare(chart_size, r.series(), {});
+    from_buckets.prepare(chart_size, {.buckets = buckets}, {});
+    const auto extremes = [](const std::vector<chart_point>& points) {
+        const auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                                     [](chart_point a, chart_point b) { return a.y < b.y; });
+        return std::pair{low->y, high->y};
+    };
+    using line_id = line_graph_chart::line_id;
+    EXPECT_EQ(extremes(from_buckets.drawn_points(line_id::primary)),
+              extremes(from_readings.drawn_points(line_id::primary)));
+    EXPECT_EQ(from_buckets.given_points(line_id::primary), buckets.size());
+    EXPECT_LE(from_buckets.drawn_points(line_id::primary).size(),
+              2 * static_cast<std::size_t>(std::ceil(from_buckets.plot_area().width())));
 }
 
 // The points of every polyline and line element of an SVG document.

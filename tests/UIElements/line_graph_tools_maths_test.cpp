@@ -2,6 +2,7 @@
 // statistics and the copied readings.
 #include <gtest/gtest.h>
 
+#include "line_graph_axis.h"
 #include "line_graph_csv.h"
 #include "line_graph_readings.h"
 #include "line_graph_statistics.h"
@@ -71,6 +72,19 @@ TEST(line_graph_ticks, values_and_labels_across_a_range) {
         for (double v : values) labels.push_back(tick_label(v, c.ticks.decimals));
         EXPECT_EQ(labels, c.labels);
     }
+}
+
+// The chart's captions in its bold 13 points, as Qt Charts cut them.
+TEST(line_graph_texts, a_text_cut_to_its_room) {
+    QFont bold;
+    bold.setPointSize(13);
+    bold.setBold(true);
+    const QFontMetricsF metrics(bold);
+    const double range = text_box(metrics, "Range").width();
+    EXPECT_EQ(fitted_text(metrics, "Range", range), "Range");
+    EXPECT_EQ(fitted_text(metrics, "Range", text_box(metrics, "Ran...").width()), "Ran...");
+    EXPECT_EQ(fitted_text(metrics, "Range", text_box(metrics, "Ran...").width() - 0.01), "Ra...");
+    EXPECT_EQ(fitted_text(metrics, "Range", 5), "...");
 }
 
 TEST(line_graph_ticks, decimals_by_display_unit) {
