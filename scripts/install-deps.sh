@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev
   libserialport-dev libsqlite3-dev libpaho-mqttpp-dev libpaho-mqtt-dev libssl-dev mosquitto openssl
   dpkg-dev fakeroot file lintian desktop-file-utils appstream clang-format systemd man-db acl
   clang libclang-rt-14-dev

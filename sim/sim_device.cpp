@@ -90,7 +90,9 @@ void sim_device::set_garbage_answers(bool garbage) {
 void sim_device::transmit(double t, std::string_view bytes) {
     if (!delivering()) return;
     line_.transmit(t, bytes, !host_in_step());
-    if (trace_ && *trace_) (*trace_)(serial_, line_.free_at(), bytes);
+    // The line keeps steady time; the trace tells the time of day, as what it is matched with
+    // outside the program does.
+    if (trace_ && *trace_) (*trace_)(serial_, line_.free_at() + time_.now() - time_.steady(), bytes);
 }
 
 void sim_device::set_device_baud(uint32_t baud) {

@@ -2,24 +2,21 @@
 
 #include <QAction>
 #include <QFrame>
-#include <QGraphicsRectItem>
-#include <QGraphicsSimpleTextItem>
 #include <QMenu>
 #include <QTimer>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dialogs.h"
 #include "element_placement.h"
+#include "line_graph_chart.h"
 #include "line_graph_data.h"
 #include "line_graph_ranges.h"
 
 namespace halvenmark::UIElements {
+
+class line_graph_canvas;
 
 struct line_graph_options {
     double width = 5;   // inches at 100 dots per inch
@@ -34,7 +31,8 @@ struct line_graph_options {
 
 // The window's chart: a primary series on the left axis, an optional secondary series on the
 // right axis and a red vertical marker, over a shared x axis. Points wait in `series` until
-// the 300 ms frame step merges them and redraws, so readings never draw by themselves.
+// the 300 ms frame step merges them and redraws, so readings never draw by themselves. The
+// picture itself is `chart()`, drawn into `canvas`.
 //
 // The operator's tools (pause, zoom, pan, statistics, copy, save; element_line_graph_view.cpp
 // and element_line_graph_tools.cpp, reached through line_graph_canvas) change nothing the
@@ -57,7 +55,7 @@ public:
     void update_plot(int i = 0);
 
     // The legend of the last frame, shown only while the secondary series is enabled.
-    bool legend_shown() const;
+    bool legend_shown() const { return chart_.legend_shown(); }
     // Frames that redrew the chart, for checking that an idle graph stays idle.
     int frames_drawn() const { return frames_drawn_; }
 
@@ -83,7 +81,7 @@ public:
 
     // The statistics of the readings in view in a corner of the plot area; off at first.
     void show_statistics(bool on);
-    bool statistics_shown() const { return statistics_box_->isVisible(); }
+    bool statistics_shown() const { return statistics_shown_; }
     // The overlay's text for the readings whose x lies in the x axis's range.
     std::string statistics_text() const;
 
@@ -101,6 +99,11 @@ public:
     // The operator's menu, at a point of the screen; at the plot's top left without one.
     void open_context_menu(std::optional<QPoint> global = std::nullopt);
 
+    // The chart as the last frame drew it: its axes, lines, legend and overlay.
+    const line_graph_chart& chart() const { return chart_; }
+    // Draws the shown series again at the canvas's size, as after a resize.
+    void redraw();
+
     line_graph_data series;
     std::string x_axis_text = "X Axis";
     std::string y_axis_text = "Range";
@@ -109,16 +112,9 @@ public:
     std::string y_unit;
     double vertical_bar_x = -10;
 
-    QChartView* canvas;
-    QChart* figure;
-    QValueAxis* x_axis;
-    QValueAxis* y_axis;   // left, the primary series
-    QValueAxis* y_axis2;  // right, the secondary series
-    QLineSeries* line;
-    QLineSeries* line2;
-    QLineSeries* vertical_bar;
+    line_graph_canvas* canvas;
     QTimer* ani;
-    QChartView* widget;
+    QWidget* widget;
     const int row;
     const int column;
 
@@ -131,11 +127,13 @@ public:
     QAction* save_action;
 
 private:
+    // What the last frame drew with, besides the series: compared field by field, so that an
+    // unchanged frame copies no text.
     struct frame_settings {
         std::string x_caption, y_caption, y_unit;
         double marker_x;
         bool second;
-        bool operator==(const frame_settings&) const = default;
+        bool same_as(const line_graph& graph) const;
     };
     // The ranges the axes show.
     struct shown_ranges {
@@ -147,28 +145,21 @@ private:
         std::optional<axis_range> x, y, y2;
     };
 
-    void draw_frame(bool settings_changed);
+    void draw_frame();
     shown_ranges ranges_to_show() const;
-    void show_ranges(const shown_ranges& ranges);
-    void draw_captions_and_legend();
-    void show_legend_entries();
-    void place_legend();
 
     void build_tools();
     user_view current_view() const;
     void set_view(const user_view& view);
     void show_view_state();
-    void show_statistics_figures();
-    void place_overlays();
 
     std::optional<frame_settings> drawn_;
     int frames_drawn_ = 0;
     shown_ranges shown_;
     user_view view_;
     dialogs* ask_ = nullptr;
-    QGraphicsRectItem* statistics_box_;
-    QGraphicsSimpleTextItem* statistics_figures_;
-    QGraphicsSimpleTextItem* pause_note_;
+    bool statistics_shown_ = false;
+    line_graph_chart chart_;
 };
 
 }  // namespace halvenmark::UIElements

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "element_line_graph.h"
+#include "line_graph_canvas.h"
 #include "line_graph_csv.h"
 #include "line_graph_picture.h"
 #include "line_graph_readings.h"
@@ -16,9 +17,7 @@ namespace {
 
 // One key press or menu choice zooms in to 80 % or back out.
 constexpr double zoom_step = 0.8;
-constexpr double overlay_inset = 8;
-constexpr double overlay_padding = 6;
-constexpr qreal overlay_z = 1000;  // above the series, the grid and the legend
+constexpr double menu_inset = 8;
 
 QAction* add_action(QMenu* menu, QWidget* keys_owner, const QString& text, QList<QKeySequence> keys) {
     QAction* action = menu->addAction(text);
@@ -50,30 +49,12 @@ void line_graph::build_tools() {
     QObject::connect(zoom_in_action, &QAction::triggered, this, [this] { zoom(zoom_step, false); });
     QObject::connect(zoom_out_action, &QAction::triggered, this, [this] { zoom(1 / zoom_step, false); });
     QObject::connect(statistics_action, &QAction::toggled, this, [this](bool on) {
-        statistics_box_->setVisible(on);
-        if (on) show_statistics_figures();
+        statistics_shown_ = on;
+        chart_.show_statistics(on ? statistics_text() : std::string());
+        redraw();
     });
     QObject::connect(copy_action, &QAction::triggered, this, [this] { copy_data(); });
     QObject::connect(save_action, &QAction::triggered, this, [this] { save_chart_as(); });
-
-    statistics_box_ = new QGraphicsRectItem(figure);
-    statistics_box_->setBrush(QColor(255, 255, 255, 230));
-    statistics_box_->setPen(QPen(QColor("#AAAAAA")));
-    statistics_box_->setZValue(overlay_z);
-    statistics_box_->hide();
-    statistics_figures_ = new QGraphicsSimpleTextItem(statistics_box_);
-    QFont fixed_width("Courier New", 9);
-    fixed_width.setStyleHint(QFont::Monospace);
-    statistics_figures_->setFont(fixed_width);
-    statistics_figures_->setPos(overlay_padding, overlay_padding);
-
-    pause_note_ = new QGraphicsSimpleTextItem("Paused", figure);
-    QFont note_font = pause_note_->font();
-    note_font.setBold(true);
-    pause_note_->setFont(note_font);
-    pause_note_->setBrush(QColor("#AA0000"));
-    pause_note_->setZValue(overlay_z);
-    pause_note_->hide();
 }
 
 void line_graph::use_dialogs(dialogs& ask) {
@@ -81,11 +62,10 @@ void line_graph::use_dialogs(dialogs& ask) {
     save_action->setEnabled(true);
 }
 
-// The menu, the note and the overlay follow a change between following live and paused.
+// The menu and the note follow a change between following live and paused.
 void line_graph::show_view_state() {
     pause_action->setText(following() ? "Pause" : "Follow live");
-    pause_note_->setVisible(!following());
-    place_overlays();
+    canvas->show_pause_note(!following());
 }
 
 void line_graph::show_statistics(bool on) { statistics_action->setChecked(on); }
@@ -98,23 +78,6 @@ std::string line_graph::statistics_text() const {
         columns.push_back(
             {"Brightness", statistics_of(values_in_view(series.xdata2, series.ydata2, shown_.x))});
     return statistics_table(columns);
-}
-
-void line_graph::show_statistics_figures() {
-    statistics_figures_->setText(QString::fromStdString(statistics_text()));
-    place_overlays();
-}
-
-// The statistics in the plot's top right corner (the legend has the top left), the note at
-// the top in the middle.
-void line_graph::place_overlays() {
-    const QRectF area = figure->plotArea();
-    const QRectF figures = statistics_figures_->boundingRect();
-    const QSizeF box(figures.width() + 2 * overlay_padding, figures.height() + 2 * overlay_padding);
-    statistics_box_->setRect(QRectF(QPointF(0, 0), box));
-    statistics_box_->setPos(area.right() - box.width() - overlay_inset, area.top() + overlay_inset);
-    const QRectF note = pause_note_->boundingRect();
-    pause_note_->setPos(area.center().x() - note.width() / 2, area.top() + overlay_inset);
 }
 
 void line_graph::copy_data() const {
@@ -132,13 +95,10 @@ void line_graph::save_chart_as() {
     ask_->error_box("ERROR", error + "\n");
 }
 
-// The picture shows the chart as a report needs it: without the note of a paused view.
+// The picture shows the chart as a report needs it: without the note of a paused view, which
+// the canvas alone draws.
 std::string line_graph::save_picture(const std::string& path) {
-    const bool note_shown = pause_note_->isVisible();
-    pause_note_->hide();
-    const std::string error = write_picture(*canvas, path);
-    pause_note_->setVisible(note_shown);
-    return error;
+    return write_picture(chart_, path, canvas->accessibleName());
 }
 
 void line_graph::open_context_menu(std::optional<QPoint> global) {
@@ -149,8 +109,8 @@ void line_graph::open_context_menu(std::optional<QPoint> global) {
     }
     // From the keyboard: beside the plot's top left corner, with the first item chosen so the
     // arrow keys start from it.
-    const QPointF corner = figure->plotArea().topLeft() + QPointF(overlay_inset, overlay_inset);
-    context_menu->popup(canvas->viewport()->mapToGlobal(canvas->mapFromScene(corner)));
+    const QPointF corner = chart_.plot_area().topLeft() + QPointF(menu_inset, menu_inset);
+    context_menu->popup(canvas->mapToGlobal(corner.toPoint()));
     context_menu->setActiveAction(pause_action);
 }
 

@@ -37,7 +37,7 @@ line_graph::user_view line_graph::current_view() const {
 }
 
 void line_graph::zoom_at(QPointF pixel, double factor, bool vertical) {
-    const QRectF area = figure->plotArea();
+    const QRectF area = chart_.plot_area();
     user_view view = current_view();
     if (vertical) {
         for (std::optional<axis_range>* y : {&view.y, &view.y2})
@@ -49,11 +49,11 @@ void line_graph::zoom_at(QPointF pixel, double factor, bool vertical) {
 }
 
 void line_graph::zoom(double factor, bool vertical) {
-    zoom_at(figure->plotArea().center(), factor, vertical);
+    zoom_at(chart_.plot_area().center(), factor, vertical);
 }
 
 void line_graph::drag_by(QPointF pixels) {
-    const QRectF area = figure->plotArea();
+    const QRectF area = chart_.plot_area();
     user_view view = current_view();
     view.x = dragged(*view.x, x_pixels(area), pixels.x());
     for (std::optional<axis_range>* y : {&view.y, &view.y2})
@@ -70,7 +70,7 @@ void line_graph::pan(double x_fraction, double y_fraction) {
 }
 
 void line_graph::zoom_to(const QRectF& pixels) {
-    const QRectF area = figure->plotArea();
+    const QRectF area = chart_.plot_area();
     user_view view = current_view();
     view.x = between(value_at_pixel(*view.x, x_pixels(area), pixels.left()),
                      value_at_pixel(*view.x, x_pixels(area), pixels.right()));
@@ -84,7 +84,7 @@ void line_graph::zoom_to(const QRectF& pixels) {
 void line_graph::set_view(const user_view& view) {
     const bool was_following = following();
     view_ = view;
-    draw_frame(false);
+    draw_frame();
     if (following() != was_following) show_view_state();
 }
 

@@ -86,6 +86,19 @@ QAccessibleInterface* level_access_factory(const QString&, QObject* object) {
     return canvas ? new level_access(canvas) : nullptr;
 }
 
+// What a new drawing changes on the screen: while the colour, the warning and the height stay,
+// only the rows between the old and the new top of the bar, give or take a pixel of rounding.
+QRect changed_area(const std::optional<level_drawing>& before, const level_drawing& after,
+                   const QRect& area) {
+    if (!before || before->color != after.color || before->warning != after.warning ||
+        before->warning_center_y != after.warning_center_y || before->height != after.height)
+        return area;
+    const double top = std::min(before->bar_top, after.bar_top);
+    const double bottom = std::max(before->bar_top, after.bar_top);
+    return QRect(area.left(), static_cast<int>(std::floor(top)) - 1, area.width(),
+                 static_cast<int>(std::ceil(bottom) - std::floor(top)) + 3);
+}
+
 double fill_percent(double value, double scale) {
     const double share = std::clamp(1 - value / scale, 0.0, 1.0);
     return std::round(share * 1000) / 10;
@@ -133,13 +146,14 @@ level_drawing vertical_level_indicator::draw_for(double value, double scale, dou
     return d;
 }
 
-// The window calls this on every poll; the area repaints only when the picture changes.
+// The window calls this on every poll; the area repaints only where the picture changes: a
+// reading that moves the level a little repaints a strip, not the whole bar.
 void vertical_level_indicator::set_range(double value) {
     level_drawing next = draw_for(value, scale_factor, widget->height(), color);
     if (drawn == next) return;
     const bool fill_changed = !drawn || drawn->fill_percent != next.fill_percent;
+    widget->update(changed_area(drawn, next, widget->rect()));
     drawn = std::move(next);
-    widget->update();
     if (fill_changed) {
         QAccessibleValueChangeEvent changed(widget, drawn->fill_percent);
         QAccessible::updateAccessibility(&changed);

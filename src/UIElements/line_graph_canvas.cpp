@@ -18,11 +18,21 @@ constexpr double key_zoom = 0.8;
 constexpr double key_pan = 0.1;  // of the view's span per arrow key
 // A rubber band smaller than this either way was a click, not a rectangle.
 constexpr int least_band = 4;
+constexpr double note_inset = 8;
+const QPen note_pen(QColor("#AA0000"));
+const QString pause_note = QStringLiteral("Paused");
+
+QFont bold(QFont font) {
+    font.setBold(true);
+    return font;
+}
 
 }  // namespace
 
-line_graph_canvas::line_graph_canvas(QChart* chart, line_graph& graph, QSize size_hint)
-    : QChartView(chart, &graph), graph_(graph), size_hint_(size_hint) {
+line_graph_canvas::line_graph_canvas(line_graph& graph, QSize size_hint)
+    : QWidget(&graph), graph_(graph), size_hint_(size_hint), note_font_(bold(font())) {
+    // The chart paints every pixel of the canvas.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     use_chart_accessibility(this, graph);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleDescription(
@@ -35,13 +45,13 @@ void line_graph_canvas::wheelEvent(QWheelEvent* event) {
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
     if (delta == 0) return;
     const bool vertical = event->modifiers() & Qt::ShiftModifier;
-    graph_.zoom_at(mapToScene(event->position().toPoint()), wheel_zoom_factor(delta), vertical);
+    graph_.zoom_at(event->position(), wheel_zoom_factor(delta), vertical);
     event->accept();
 }
 
 void line_graph_canvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
-        QChartView::mousePressEvent(event);
+        QWidget::mousePressEvent(event);
         return;
     }
     setFocus(Qt::MouseFocusReason);
@@ -49,7 +59,7 @@ void line_graph_canvas::mousePressEvent(QMouseEvent* event) {
     moved_ = false;
     gesture_ = event->modifiers() & Qt::ControlModifier ? gesture::rubber_band : gesture::pan;
     if (gesture_ == gesture::rubber_band) {
-        band_ = std::make_unique<QRubberBand>(QRubberBand::Rectangle, viewport());
+        band_ = std::make_unique<QRubberBand>(QRubberBand::Rectangle, this);
         band_->setGeometry(QRect(pressed_at_, QSize()));
         band_->show();
     }
@@ -60,7 +70,7 @@ void line_graph_canvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     switch (gesture_) {
         case gesture::none:
-            QChartView::mouseMoveEvent(event);
+            QWidget::mouseMoveEvent(event);
             return;
         case gesture::rubber_band:
             band_->setGeometry(QRect(pressed_at_, at).normalized());
@@ -77,7 +87,7 @@ void line_graph_canvas::mouseMoveEvent(QMouseEvent* event) {
 
 void line_graph_canvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || gesture_ == gesture::none) {
-        QChartView::mouseReleaseEvent(event);
+        QWidget::mouseReleaseEvent(event);
         return;
     }
     if (gesture_ == gesture::rubber_band) {
@@ -85,7 +95,7 @@ void line_graph_canvas::mouseReleaseEvent(QMouseEvent* event) {
         const QPoint released_at = event->position().toPoint();
         const QPoint size = released_at - pressed_at_;
         if (std::abs(size.x()) >= least_band && std::abs(size.y()) >= least_band)
-            graph_.zoom_to(QRectF(mapToScene(pressed_at_), mapToScene(released_at)).normalized());
+            graph_.zoom_to(QRectF(pressed_at_, released_at).normalized());
     }
     gesture_ = gesture::none;
     event->accept();
@@ -95,7 +105,7 @@ void line_graph_canvas::keyPressEvent(QKeyEvent* event) {
     if (handle_key(*event))
         event->accept();
     else
-        QChartView::keyPressEvent(event);
+        QWidget::keyPressEvent(event);
 }
 
 // The keys the menu's actions do not carry. Escape passes on while following live.
@@ -147,24 +157,52 @@ void line_graph_canvas::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-// A keyboard user sees where the keys go: a thin frame around the focused chart. Pictures
-// of the chart are rendered from the scene and never show it.
+// The chart as the graph prepared it, then what only the screen shows: the note of a paused
+// view, and for a keyboard user where the keys go, a thin frame around the focused chart.
 void line_graph_canvas::paintEvent(QPaintEvent* event) {
-    QChartView::paintEvent(event);
+    QPainter painter(this);
+    graph_.chart().paint(painter, event->rect());
+    if (pause_note_shown_) {
+        painter.setFont(note_font_);
+        painter.setPen(note_pen);
+        const QRectF box = pause_note_box();
+        painter.drawText(box.topLeft() + QPointF(0, QFontMetricsF(note_font_).ascent()), pause_note);
+    }
     if (!hasFocus()) return;
-    QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-    painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+QRectF line_graph_canvas::pause_note_box() const {
+    const QRectF plot = graph_.chart().plot_area();
+    const QFontMetricsF metrics(note_font_);
+    const QSizeF size(metrics.horizontalAdvance(pause_note), metrics.height());
+    return QRectF(QPointF(plot.center().x() - size.width() / 2, plot.top() + note_inset), size);
+}
+
+void line_graph_canvas::show_pause_note(bool shown) {
+    if (shown == pause_note_shown_) return;
+    pause_note_shown_ = shown;
+    update(pause_note_box().toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void line_graph_canvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    graph_.redraw();
 }
 
 void line_graph_canvas::focusInEvent(QFocusEvent* event) {
-    QChartView::focusInEvent(event);
-    viewport()->update();
+    QWidget::focusInEvent(event);
+    update_focus_frame();
 }
 
 void line_graph_canvas::focusOutEvent(QFocusEvent* event) {
-    QChartView::focusOutEvent(event);
-    viewport()->update();
+    QWidget::focusOutEvent(event);
+    update_focus_frame();
+}
+
+void line_graph_canvas::update_focus_frame() {
+    update(QRegion(rect()).subtracted(rect().adjusted(1, 1, -1, -1)));
 }
 
 }  // namespace halvenmark::UIElements

@@ -5,34 +5,34 @@
 #include <QSaveFile>
 #include <QtSvg/QSvgGenerator>
 
+#include "line_graph_chart.h"
+
 namespace halvenmark::UIElements {
 
 namespace {
 
-void paint_view(QGraphicsView& view, QPaintDevice& device) {
+void paint_chart(const line_graph_chart& chart, QPaintDevice& device) {
     QPainter painter(&device);
-    painter.setRenderHints(view.renderHints());
-    const QRect shown = view.viewport()->rect();
-    view.render(&painter, QRectF(shown), shown);
+    chart.paint(painter);
 }
 
-bool write_png(QGraphicsView& view, QIODevice& file) {
-    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+bool write_png(const line_graph_chart& chart, QIODevice& file) {
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    paint_view(view, image);
+    paint_chart(chart, image);
     return image.save(&file, "PNG");
 }
 
-bool write_svg(QGraphicsView& view, QIODevice& file) {
+bool write_svg(const line_graph_chart& chart, const QString& title, QIODevice& file) {
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
     // 96 dots per inch, the size of a pixel in browsers and drawing programs, so the picture
     // opens at the chart's size; the view box holds the chart's pixels exactly.
     svg.setResolution(96);
-    svg.setSize(view.viewport()->size());
-    svg.setViewBox(view.viewport()->rect());
-    if (!view.accessibleName().isEmpty()) svg.setTitle(view.accessibleName());
-    paint_view(view, svg);
+    svg.setSize(chart.size());
+    svg.setViewBox(QRect(QPoint(0, 0), chart.size()));
+    if (!title.isEmpty()) svg.setTitle(title);
+    paint_chart(chart, svg);
     return true;
 }
 
@@ -42,12 +42,12 @@ std::string failure(const QString& path, const QString& reason) {
 
 }  // namespace
 
-std::string write_picture(QGraphicsView& view, const std::string& path) {
+std::string write_picture(const line_graph_chart& chart, const std::string& path, const QString& title) {
     const QString name = QString::fromStdString(path);
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly)) return failure(name, file.errorString());
     const bool svg = name.endsWith(".svg", Qt::CaseInsensitive);
-    if (!(svg ? write_svg(view, file) : write_png(view, file))) {
+    if (!(svg ? write_svg(chart, title, file) : write_png(chart, file))) {
         const QString reason =
             file.error() != QFileDevice::NoError ? file.errorString() : "the picture could not be encoded";
         file.cancelWriting();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace halvenmark::UIElements {
 
@@ -14,6 +15,9 @@ double power_of_ten(int exponent) {
 }
 
 int decimals_of(int exponent) { return std::max(0, -exponent); }
+
+// Far more than any axis shows (ticks_for gives at most a dozen).
+constexpr int most_ticks = 1000;
 
 }  // namespace
 
@@ -31,6 +35,25 @@ axis_ticks ticks_for(const axis_range& range, int max_intervals, int max_decimal
             if (interval >= least * (1 - 1e-9)) return {interval, decimals_of(exponent)};
         }
     }
+}
+
+void tick_values(const axis_range& range, const axis_ticks& ticks, std::vector<double>& out) {
+    out.clear();
+    if (!(ticks.interval > 0) || !std::isfinite(range.lower) || !std::isfinite(range.upper)) return;
+    // Each value from its own multiple, so rounding errors do not pile up along the axis. The
+    // bound stops an interval far finer than the values' precision.
+    const double first = std::ceil(range.lower / ticks.interval);
+    for (int i = 0; i < most_ticks; ++i) {
+        const double value = (first + i) * ticks.interval;
+        if (value > range.upper) break;
+        out.push_back(value == 0 ? 0.0 : value);  // no "-0" label
+    }
+}
+
+std::string tick_label(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
 }
 
 int unit_decimals(const std::string& unit) { return unit == "cm" || unit == "in" ? 2 : 0; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "line_graph_ranges.h"
 
@@ -18,6 +19,13 @@ struct axis_ticks {
 // intervals across the range, but no finer than 10^-max_decimals, so every label shows its
 // tick exactly with at most `max_decimals` decimals.
 axis_ticks ticks_for(const axis_range& range, int max_intervals, int max_decimals);
+
+// The tick values across a range: the multiples of the interval from lower to upper, both
+// included, zero as +0, into `out` (cleared first; its capacity is reused).
+void tick_values(const axis_range& range, const axis_ticks& ticks, std::vector<double>& out);
+
+// A tick's label: the value with the ticks' decimals.
+std::string tick_label(double value, int decimals);
 
 // The decimals a value in `unit` may need on an axis: none for millimetres and for values
 // without a unit, two for centimetres and inches.

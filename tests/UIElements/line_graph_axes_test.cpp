@@ -56,10 +56,9 @@ TEST(line_graph_axes, placeholder_range_shows_whole_millimetres) {
     EXPECT_TRUE(all_whole(tick_labels(shown.graph, axis_side::left)));
 }
 
-// Each axis change lays the labels out at once, a label per tick. A range that grows a
-// hundredfold under the previous frame's finer interval made hundreds of labels, which stayed
-// until the next pass of the event loop: a frame drawn before it, as a picture saved or
-// rendered right after the step, drew them all.
+// A range that grows a hundredfold at once gets the labels of its own ticks, never a label per
+// tick of the previous frame's finer interval: a frame drawn right after the step, as a saved
+// picture, would draw them all.
 TEST(line_graph_axes, a_range_that_grows_at_once_lays_out_labels_for_the_new_ticks_only) {
     shown_graph shown;
     line_graph& graph = shown.graph;
@@ -70,11 +69,10 @@ TEST(line_graph_axes, a_range_that_grows_at_once_lays_out_labels_for_the_new_tic
         graph.add_point(count % 2 ? 200 : 600, count, true);
     }
     graph.update_plot();
-    int labels = 0;
-    for (QGraphicsItem* item : graph.figure->scene()->items())
-        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && !text->toPlainText().isEmpty())
-            ++labels;
-    EXPECT_LT(labels, 40);
+    const line_graph_chart& chart = graph.chart();
+    const std::size_t labels = chart.x_axis().labels().size() + chart.left_axis().labels().size() +
+                               chart.right_axis().labels().size();
+    EXPECT_LT(labels, 40u);
 }
 
 }  // namespace

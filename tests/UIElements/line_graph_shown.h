@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QApplication>
-#include <QGraphicsTextItem>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
-#include <algorithm>
-#include <vector>
 
 #include "element_line_graph.h"
+#include "line_graph_canvas.h"
 
 namespace halvenmark::UIElements::testing {
 
@@ -35,27 +32,19 @@ struct shown_graph {
     }
 };
 
-enum class axis_side { bottom, left, right };
+using axis_side = chart_axis::side;
 
-// The tick labels the operator reads beside one side of the plot area, in drawing order.
+// The tick labels the operator reads beside one side of the plot area, from the lowest value
+// up; none for a hidden right axis.
 inline QStringList tick_labels(const line_graph& graph, axis_side side) {
-    static const QRegularExpression number("^-?[0-9]+(\\.[0-9]+)?$");
-    const QRectF area = graph.figure->plotArea();
-    std::vector<std::pair<double, QString>> found;
-    for (QGraphicsItem* item : graph.figure->scene()->items()) {
-        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-        if (!text || !text->isVisible()) continue;
-        const QString shown = text->toPlainText();
-        if (!number.match(shown).hasMatch()) continue;
-        const QPointF at = text->sceneBoundingRect().center();
-        const bool on_side = side == axis_side::bottom ? at.y() > area.bottom()
-                             : side == axis_side::left ? at.x() < area.left() && at.y() <= area.bottom()
-                                                       : at.x() > area.right() && at.y() <= area.bottom();
-        if (on_side) found.emplace_back(side == axis_side::bottom ? at.x() : -at.y(), shown);
-    }
-    std::ranges::sort(found);
+    const line_graph_chart& chart = graph.chart();
+    if (side == axis_side::right && !chart.right_axis_shown()) return {};
+    const chart_axis& axis = side == axis_side::bottom ? chart.x_axis()
+                             : side == axis_side::left ? chart.left_axis()
+                                                       : chart.right_axis();
     QStringList labels;
-    for (const auto& [position, shown] : found) labels << shown;
+    for (std::size_t i = 0; i < axis.labels().size(); ++i)
+        if (axis.label_shown()[i]) labels << axis.labels()[i];
     return labels;
 }
 

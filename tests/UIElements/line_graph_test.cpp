@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
-#include <QtCharts/QLegendMarker>
 #include <functional>
 
 #include "element_line_graph.h"
@@ -9,29 +8,38 @@
 namespace halvenmark::UIElements {
 namespace {
 
+using line_id = line_graph_chart::line_id;
+
 // What one frame step shows.
 struct shown {
-    qsizetype primary_points;
-    qsizetype secondary_points;
+    std::size_t primary_points;
+    std::size_t secondary_points;
     bool legend;
     bool right_axis;
 };
 
 shown after_frame(line_graph& graph) {
     graph.update_plot();
-    return {graph.line->count(), graph.line2->count(), graph.legend_shown(), graph.y_axis2->isVisible()};
+    const line_graph_chart& chart = graph.chart();
+    return {chart.given_points(line_id::primary), chart.given_points(line_id::secondary),
+            graph.legend_shown(), chart.right_axis_shown()};
 }
+
+chart_point first_point(const line_graph& graph, line_id line = line_id::primary) {
+    return graph.chart().drawn_points(line).at(0);
+}
+
+const QStringList both_entries{"Range", "Brightness"};
 
 TEST(line_graph, new_graph_shows_the_placeholder_point) {
     QWidget host;
     line_graph graph(&host);
     graph.ani->stop();
-    ASSERT_EQ(graph.line->count(), 1);
-    EXPECT_EQ(graph.line->at(0), QPointF(0, 0));
-    EXPECT_EQ(graph.y_axis->min(), 0);
-    EXPECT_EQ(graph.y_axis->max(), 10);
-    EXPECT_EQ(graph.x_axis->min(), -1);
-    EXPECT_EQ(graph.x_axis->max(), 1);
+    const line_graph_chart& chart = graph.chart();
+    ASSERT_EQ(chart.given_points(line_id::primary), 1u);
+    EXPECT_EQ(first_point(graph), (chart_point{0, 0}));
+    EXPECT_EQ(chart.left_axis().range(), (axis_range{0, 10}));
+    EXPECT_EQ(chart.x_axis().range(), (axis_range{-1, 1}));
     EXPECT_FALSE(graph.legend_shown());
     EXPECT_EQ(graph.ani->interval(), 300);
 }
@@ -46,14 +54,16 @@ TEST(line_graph, frame_step_table) {
         {"first point clears the placeholder",
          [](line_graph& g) { g.add_point(5, 1); },
          {1, 0, false, false},
-         [](line_graph& g) { EXPECT_EQ(g.line->at(0), QPointF(1, 5)); }},
+         [](line_graph& g) {
+             EXPECT_EQ(first_point(g), (chart_point{1, 5}));
+         }},
         {"1001 points keep the newest 1000",
          [](line_graph& g) {
              for (int i = 1; i <= 1001; ++i) g.add_point(i * 2, i);
          },
          {1000, 0, false, false},
          [](line_graph& g) {
-             EXPECT_EQ(g.line->at(0), QPointF(2, 4));
+             EXPECT_EQ(first_point(g), (chart_point{2, 4}));
              EXPECT_EQ(g.series.xdata.size(), 1000u);
          }},
         {"unequal new_dataset shows no line",
@@ -61,7 +71,7 @@ TEST(line_graph, frame_step_table) {
              g.new_dataset({1, 2, 3}, {0, 1});
          },
          {0, 0, false, false},
-         [](line_graph& g) { EXPECT_EQ(g.y_axis->max(), 1); }},
+         [](line_graph& g) { EXPECT_EQ(g.chart().left_axis().range().upper, 1); }},
         {"primary new_dataset empties the secondary series",
          [](line_graph& g) {
              g.enable_second_dataset();
@@ -80,8 +90,7 @@ TEST(line_graph, frame_step_table) {
          },
          {1, 2, true, true},
          [](line_graph& g) {
-             EXPECT_EQ(g.y_axis2->min(), 200);
-             EXPECT_EQ(g.y_axis2->max(), 600);
+             EXPECT_EQ(g.chart().right_axis().range(), (axis_range{200, 600}));
          }},
         {"enabled but empty secondary still gets both legend entries",
          [](line_graph& g) {
@@ -91,24 +100,20 @@ TEST(line_graph, frame_step_table) {
          },
          {1, 0, true, false},
          [](line_graph& g) {
-             EXPECT_FALSE(g.line2->isVisible());
-             EXPECT_TRUE(g.figure->legend()->markers(g.line).front()->isVisible());
-             EXPECT_TRUE(g.figure->legend()->markers(g.line2).front()->isVisible());
-             EXPECT_FALSE(g.figure->legend()->markers(g.vertical_bar).front()->isVisible());
-             EXPECT_EQ(g.line->name(), "Range");
-             EXPECT_EQ(g.line2->name(), "Brightness");
+             EXPECT_FALSE(g.chart().right_axis_shown());
+             EXPECT_EQ(g.chart().legend_entries(), both_entries);
          }},
         {"points added while disabled appear on enable",
          [](line_graph& g) {
              g.add_point(1500, 1);
              g.add_point(456, 1, true);
              g.update_plot();
-             EXPECT_EQ(g.line2->count(), 0);
+             EXPECT_EQ(g.chart().given_points(line_id::secondary), 0u);
              EXPECT_EQ(g.series.new_data2.size(), 1u);
              g.enable_second_dataset();
          },
          {1, 1, true, true},
-         [](line_graph& g) { EXPECT_EQ(g.y_axis2->max(), 556); }},
+         [](line_graph& g) { EXPECT_EQ(g.chart().right_axis().range().upper, 556); }},
         {"clear_data drops the waiting secondary points",
          [](line_graph& g) {
              g.add_point(456, 1, true);
@@ -125,7 +130,7 @@ TEST(line_graph, frame_step_table) {
              g.disable_second_dataset();
          },
          {0, 0, false, false},
-         [](line_graph& g) { EXPECT_EQ(g.line->name(), ""); }},
+         [](line_graph& g) { EXPECT_TRUE(g.chart().legend_entries().isEmpty()); }},
         {"marker spans the primary y range at vertical_bar_x",
          [](line_graph& g) {
              g.new_dataset({100, 300, 200}, {0, 1, 2});
@@ -133,8 +138,8 @@ TEST(line_graph, frame_step_table) {
          },
          {3, 0, false, false},
          [](line_graph& g) {
-             EXPECT_EQ(g.vertical_bar->at(0), QPointF(1.5, 80));
-             EXPECT_EQ(g.vertical_bar->at(1), QPointF(1.5, 320));
+             EXPECT_EQ(g.chart().drawn_points(line_id::marker),
+                       (std::vector<chart_point>{{1.5, 80}, {1.5, 320}}));
          }},
     };
     for (const auto& c : cases) {
@@ -153,7 +158,7 @@ TEST(line_graph, frame_step_table) {
 }
 
 // "Clear History" with the lidar connected, or the clear on a new title: the brightness series
-// empties while the settings stay the same, and Qt Charts hides the marker of a hidden series.
+// empties while the settings stay the same; the legend still names both series.
 TEST(line_graph, legend_keeps_brightness_when_the_secondary_series_empties) {
     const struct {
         const char* name;
@@ -180,9 +185,8 @@ TEST(line_graph, legend_keeps_brightness_when_the_secondary_series_empties) {
         c.after_clear(graph);
         graph.update_plot();
         EXPECT_TRUE(graph.legend_shown());
-        EXPECT_TRUE(graph.figure->legend()->markers(graph.line).front()->isVisible());
-        EXPECT_TRUE(graph.figure->legend()->markers(graph.line2).front()->isVisible());
-        EXPECT_FALSE(graph.line2->isVisible());
+        EXPECT_EQ(graph.chart().legend_entries(), both_entries);
+        EXPECT_FALSE(graph.chart().right_axis_shown());
     }
 }
 
@@ -194,20 +198,21 @@ TEST(line_graph, keeps_its_own_copy_of_a_new_dataset) {
     y.push_back(3);
     x[0] = 50;
     graph.update_plot();
-    EXPECT_EQ(graph.line->count(), 2);
-    EXPECT_EQ(graph.line->at(0), QPointF(0, 1));
+    EXPECT_EQ(graph.chart().given_points(line_id::primary), 2u);
+    EXPECT_EQ(first_point(graph), (chart_point{0, 1}));
 }
 
 TEST(line_graph, captions_follow_the_caller_at_the_next_frame) {
     QWidget host;
     line_graph graph(&host);
+    const line_graph_chart& chart = graph.chart();
     graph.x_axis_text = "Number of Range Readings";
-    EXPECT_EQ(graph.x_axis->titleText(), "X Axis");
+    EXPECT_EQ(chart.caption(chart_axis::side::bottom), "X Axis");
     graph.update_plot();
-    EXPECT_EQ(graph.x_axis->titleText(), "Number of Range Readings");
-    EXPECT_EQ(graph.y_axis->titleText(), "Range");
-    EXPECT_EQ(graph.y_axis2->titleText(), "Brightness");
-    EXPECT_EQ(graph.x_axis->titleFont().pointSize(), 13);
+    EXPECT_EQ(chart.caption(chart_axis::side::bottom), "Number of Range Readings");
+    EXPECT_EQ(chart.caption(chart_axis::side::left), "Range");
+    EXPECT_EQ(chart.caption(chart_axis::side::right), "Brightness");
+    EXPECT_EQ(chart.caption_font().pointSize(), 13);
 }
 
 TEST(line_graph, idle_frames_draw_nothing) {

@@ -1,7 +1,8 @@
-// The chart tools' rules as plain numbers: tick steps, zooming and panning, statistics and the
-// copied readings.
+// The chart tools' rules as plain numbers: tick steps and labels, zooming and panning,
+// statistics and the copied readings.
 #include <gtest/gtest.h>
 
+#include "line_graph_axis.h"
 #include "line_graph_csv.h"
 #include "line_graph_readings.h"
 #include "line_graph_statistics.h"
@@ -44,6 +45,46 @@ TEST(line_graph_ticks, round_intervals_within_the_decimals_of_the_unit) {
         EXPECT_DOUBLE_EQ(ticks.interval, c.expected.interval) << c.name;
         EXPECT_EQ(ticks.decimals, c.expected.decimals) << c.name;
     }
+}
+
+TEST(line_graph_ticks, values_and_labels_across_a_range) {
+    const struct {
+        const char* name;
+        axis_range range;
+        axis_ticks ticks;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"1000 readings", {-8.99, 1009.99}, {200, 0}, {"0", "200", "400", "600", "800", "1000"}},
+        {"placeholder, both ends on ticks", {0, 10}, {2, 0}, {"0", "2", "4", "6", "8", "10"}},
+        {"around zero, no minus zero", {-0.5, 0.5}, {0.2, 1}, {"-0.4", "-0.2", "0.0", "0.2", "0.4"}},
+        {"tenths added up would drift",
+         {0.25, 1.05},
+         {0.1, 1},
+         {"0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}},
+        {"hundredths of inches", {59.005, 59.07}, {0.02, 2}, {"59.02", "59.04", "59.06"}},
+        {"no tick inside", {0.2, 0.8}, {1, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> values{99};  // replaced, not appended to
+        tick_values(c.range, c.ticks, values);
+        std::vector<std::string> labels;
+        for (double v : values) labels.push_back(tick_label(v, c.ticks.decimals));
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+
+// The chart's captions in its bold 13 points, as Qt Charts cut them.
+TEST(line_graph_texts, a_text_cut_to_its_room) {
+    QFont bold;
+    bold.setPointSize(13);
+    bold.setBold(true);
+    const QFontMetricsF metrics(bold);
+    const double range = text_box(metrics, "Range").width();
+    EXPECT_EQ(fitted_text(metrics, "Range", range), "Range");
+    EXPECT_EQ(fitted_text(metrics, "Range", text_box(metrics, "Ran...").width()), "Ran...");
+    EXPECT_EQ(fitted_text(metrics, "Range", text_box(metrics, "Ran...").width() - 0.01), "Ra...");
+    EXPECT_EQ(fitted_text(metrics, "Range", 5), "...");
 }
 
 TEST(line_graph_ticks, decimals_by_display_unit) {

@@ -22,9 +22,9 @@ namespace {
 
 using testing::shown_graph;
 
-axis_range shown_x(const line_graph& g) { return {g.x_axis->min(), g.x_axis->max()}; }
-axis_range shown_y(const line_graph& g) { return {g.y_axis->min(), g.y_axis->max()}; }
-axis_range shown_y2(const line_graph& g) { return {g.y_axis2->min(), g.y_axis2->max()}; }
+axis_range shown_x(const line_graph& g) { return g.chart().x_axis().range(); }
+axis_range shown_y(const line_graph& g) { return g.chart().left_axis().range(); }
+axis_range shown_y2(const line_graph& g) { return g.chart().right_axis().range(); }
 double span(const axis_range& r) { return r.upper - r.lower; }
 
 // The width an SVG file declares, in the pixels of browsers and drawing programs (96 per inch).
@@ -62,30 +62,29 @@ protected:
 
     // A point of the plot area by fractions of its width and height, in the canvas's pixels.
     QPoint in_plot(double across, double down) const {
-        const QRectF area = graph.figure->plotArea();
-        return graph.canvas->mapFromScene(
-            QPointF(area.left() + across * area.width(), area.top() + down * area.height()));
+        const QRectF area = graph.chart().plot_area();
+        return QPointF(area.left() + across * area.width(), area.top() + down * area.height()).toPoint();
     }
     double fraction_across(QPoint pixel) const {
-        const QRectF area = graph.figure->plotArea();
-        return (graph.canvas->mapToScene(pixel).x() - area.left()) / area.width();
+        const QRectF area = graph.chart().plot_area();
+        return (pixel.x() - area.left()) / area.width();
     }
     double fraction_up(QPoint pixel) const {
-        const QRectF area = graph.figure->plotArea();
-        return (area.bottom() - graph.canvas->mapToScene(pixel).y()) / area.height();
+        const QRectF area = graph.chart().plot_area();
+        return (area.bottom() - pixel.y()) / area.height();
     }
 
     void wheel(QPoint at, int angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWheelEvent event(at, graph.canvas->viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle),
-                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(graph.canvas->viewport(), &event);
+        QWheelEvent event(at, graph.canvas->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(graph.canvas, &event);
     }
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
         const Qt::MouseButtons held =
             type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, at, graph.canvas->viewport()->mapToGlobal(at),
+        QMouseEvent event(type, at, graph.canvas->mapToGlobal(at),
                           type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
-        QApplication::sendEvent(graph.canvas->viewport(), &event);
+        QApplication::sendEvent(graph.canvas, &event);
     }
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
@@ -107,8 +106,8 @@ TEST_F(line_graph_tools, pause_keeps_merging_with_the_view_fixed_and_follow_retu
     EXPECT_EQ(graph.pause_action->text(), "Follow live");
     add_readings(101, 1200);
     shown.frame();
-    EXPECT_EQ(graph.line->count(), 1000);
-    EXPECT_EQ(graph.line2->count(), 1000);
+    EXPECT_EQ(graph.chart().given_points(line_graph_chart::line_id::primary), 1000u);
+    EXPECT_EQ(graph.chart().given_points(line_graph_chart::line_id::secondary), 1000u);
     EXPECT_EQ(shown_x(graph), x);
     EXPECT_EQ(shown_y(graph), y);
     EXPECT_EQ(shown_y2(graph), y2);
@@ -189,7 +188,7 @@ TEST_F(line_graph_tools, shift_wheel_zooms_both_y_axes_around_the_pointer) {
 TEST_F(line_graph_tools, left_drag_moves_the_view_with_the_pointer) {
     start_lidar(100);
     const axis_range x = shown_x(graph), y = shown_y(graph);
-    const QRectF area = graph.figure->plotArea();
+    const QRectF area = graph.chart().plot_area();
     const QPoint from = in_plot(0.5, 0.5);
     drag(from, from + QPoint(100, -40));
     EXPECT_FALSE(graph.following());
@@ -267,8 +266,8 @@ TEST_F(line_graph_tools, right_click_menu_key_and_shift_f10_open_the_named_menu)
         {"right click",
          [&] {
              const QPoint at = in_plot(0.5, 0.5);
-             QContextMenuEvent event(QContextMenuEvent::Mouse, at, graph.canvas->viewport()->mapToGlobal(at));
-             QApplication::sendEvent(graph.canvas->viewport(), &event);
+             QContextMenuEvent event(QContextMenuEvent::Mouse, at, graph.canvas->mapToGlobal(at));
+             QApplication::sendEvent(graph.canvas, &event);
          }},
         {"Menu key", [&] { key(Qt::Key_Menu); }},
         {"Shift+F10", [&] { key(Qt::Key_F10, Qt::ShiftModifier); }},
@@ -368,7 +367,7 @@ TEST_F(line_graph_tools, statistics_of_the_readings_in_view_per_frame) {
     // Only what is in view: the first four readings.
     graph.zoom_to(QRectF());  // any change pauses; the view is set below
     key(Qt::Key_Home);
-    const QRectF area = graph.figure->plotArea();
+    const QRectF area = graph.chart().plot_area();
     const axis_range x = shown_x(graph);
     const auto pixel_of = [&](double value) {
         return area.left() + (value - x.lower) / span(x) * area.width();
@@ -399,7 +398,7 @@ TEST_F(line_graph_tools, saves_png_and_svg_at_the_charts_size) {
     start_lidar(100);
     graph.show_statistics(true);
     QTemporaryDir folder;
-    const QSize size = graph.canvas->viewport()->size();
+    const QSize size = graph.canvas->size();
     halvenmark::testing::scripted_dialogs ask;
     graph.use_dialogs(ask);
     ask.save_answers = {folder.filePath("chart.png").toStdString(),

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QWidget>
 
 #include "element_vertical_level_indicator.h"
@@ -78,6 +80,46 @@ TEST(vertical_level_indicator, draws_the_bar_below_its_top_in_its_colour) {
     const QImage picture = indicator.widget->grab().toImage();
     EXPECT_EQ(picture.pixelColor(77, 100), QColor(Qt::white));
     EXPECT_EQ(picture.pixelColor(77, 400), QColor("#559656"));
+}
+
+// Paint events a widget receives, by the region they repaint.
+class paint_regions : public QObject {
+public:
+    explicit paint_regions(QWidget* watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+// A tank's level moves a fraction of a pixel with each reading: the bar repaints the rows its top
+// crossed, not its whole height, and looks as a whole new drawing does.
+TEST(vertical_level_indicator, a_small_move_repaints_a_strip_around_the_top) {
+    QWidget host;
+    vertical_level_indicator indicator(&host, {.width = 155, .color = "#559656"});
+    host.resize(200, 520);
+    host.show();
+    indicator.scale_factor = 300;
+    indicator.set_range(150);
+    QApplication::processEvents();
+    paint_regions regions(indicator.widget);
+    indicator.set_range(151);  // the top moves down by a little over one pixel
+    QApplication::processEvents();
+    const double h = indicator.widget->height();
+    const int before = static_cast<int>(150 / 300.0 * h), after = static_cast<int>(151 / 300.0 * h);
+    const QRect strip = regions.painted.boundingRect();
+    EXPECT_LE(strip.top(), before);
+    EXPECT_GE(strip.bottom(), after + 1);
+    EXPECT_LE(strip.height(), 6);
+    const QImage shown = indicator.widget->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(77, after - 2), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(77, after + 2), QColor("#559656"));
+
+    regions.painted = QRegion();
+    indicator.set_range(151);
+    QApplication::processEvents();
+    EXPECT_TRUE(regions.painted.isEmpty()) << "the same level repaints nothing";
 }
 
 TEST(vertical_level_indicator, colour_and_height_apply_at_the_next_call) {

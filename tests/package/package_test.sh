@@ -26,11 +26,15 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1
 deb="$work/out/halvenmark_${version}_amd64.deb"
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
 
-# Run-time dependencies come from the binaries, so the Qt libraries are among them.
+# Run-time dependencies come from the binaries, so the Qt libraries are among them, and only
+# those the program links: the chart is its own drawing.
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for library in libqt6widgets6 libqt6charts6 libc6; do
+for library in libqt6widgets6 libqt6svg6 libc6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library"
+done
+for library in libqt6charts6 libqt6opengl6 libqt6openglwidgets6; do
+  if grep -q "$library" <<<"$depends"; then fail "Depends names $library"; fi
 done
 
 root="$work/root"

@@ -110,6 +110,23 @@ TEST_F(bus_test, the_trace_tells_of_every_sending_with_the_end_of_its_last_stop_
     EXPECT_LE(trace[0].end, time.now());
 }
 
+// The device's line keeps steady time, which had stood in the trace for the time of day: a
+// measurement that stamps what the screen shows with the time of day then matched nothing.
+TEST_F(bus_test, trace_stamps_the_time_of_day_whatever_the_steady_clock_shows) {
+    std::vector<double> ends;
+    bus.trace_transmissions([&](const std::string&, double end, std::string_view) { ends.push_back(end); });
+    time.set_time_of_day_by(-3600);
+    auto line = bus.open_by_serial_number("U1");
+    line->set_baud_rate(9600);
+    line->set_timeouts(500, 500);
+    const double opened = time.now();
+    std::vector<uint8_t> bytes(64);
+    line->read(bytes.data(), bytes.size());
+    ASSERT_FALSE(ends.empty());
+    EXPECT_GT(ends[0], opened);
+    EXPECT_LE(ends[0], time.now());
+}
+
 TEST_F(bus_test, a_closed_handle_is_invalid) {
     auto device = bus.open_by_serial_number("U1");
     device->close();

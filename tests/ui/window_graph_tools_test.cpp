@@ -1,7 +1,6 @@
 // The chart's tools in the window: the graph learns the display unit of its left axis (none in
 // the envelope view), saves pictures through the window's dialogs, and a cleared lidar history
 // keeps both legend entries.
-#include <QtCharts/QLegendMarker>
 #include <functional>
 
 #include "window_fixture.h"
@@ -64,7 +63,7 @@ TEST_F(window_test, clear_history_with_the_lidar_keeps_both_legend_entries) {
     deliver(range_message(int64_t{1490}, 1490));
     graph.update_plot();
     EXPECT_TRUE(graph.legend_shown());
-    EXPECT_TRUE(graph.figure->legend()->markers(graph.line2).front()->isVisible());
+    EXPECT_EQ(graph.chart().legend_entries(), QStringList({"Range", "Brightness"}));
 }
 
 }  // namespace

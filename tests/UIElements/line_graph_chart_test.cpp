@@ -1,0 +1,202 @@
+// The chart as a picture without a window: it repaints only what changed, paints on an image
+// or an SVG generator at any size, and an SVG keeps at most two points of a line per pixel
+// column however many readings it shows.
+#include "line_graph_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QtSvg/QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace halvenmark::UIElements {
+namespace {
+
+constexpr QSize chart_size(900, 400);
+
+struct readings {
+    std::vector<double> x, y;
+    explicit readings(int count, double wave = 0.05) {
+        for (int i = 1; i <= count; ++i) {
+            x.push_back(i);
+            y.push_back(1500 + 300 * std::sin(i * wave) + i % 3);
+        }
+    }
+    chart_series series() const { return {x, y}; }
+};
+
+void show(line_graph_chart& chart, const readings& r) {
+    chart.set_captions("Number of Range Readings", "Range");
+    chart.set_ranges(shared_x_range(r.x, {}), primary_y_range(r.y), {0, 1}, 0);
+    chart.set_marker_x(-10);
+}
+
+TEST(line_graph_chart, repaints_only_what_changed) {
+    line_graph_chart chart;
+    readings r(200);
+    show(chart, r);
+    EXPECT_EQ(chart.prepare(chart_size, r.series(), {}), QRegion(QRect(QPoint(0, 0), chart_size)));
+    EXPECT_TRUE(chart.prepare(chart_size, r.series(), {}).isEmpty()) << "nothing changed";
+
+    // A reading within the same ranges changes the plot alone.
+    r.y[100] += 5;
+    const QRect plot = chart.plot_area().toAlignedRect().adjusted(-1, -1, 1, 1);
+    EXPECT_EQ(chart.prepare(chart_size, r.series(), {}), QRegion(plot));
+
+    // A new left range moves the left labels, not the bottom ones.
+    chart.set_ranges(chart.x_axis().range(), {1000, 2000}, {0, 1}, 0);
+    const QRegion moved = chart.prepare(chart_size, r.series(), {});
+    EXPECT_TRUE(moved.contains(plot));
+    EXPECT_TRUE(moved.intersects(chart.left_axis().label_boxes().front().toAlignedRect()));
+    const std::vector<QRectF>& bottom_labels = chart.x_axis().label_boxes();
+    EXPECT_FALSE(moved.intersects(bottom_labels[bottom_labels.size() / 2].toAlignedRect()));
+}
+
+// A short chart leaves its side captions less room than they need: they are cut, never drawn
+// past the plot.
+TEST(line_graph_chart, captions_longer_than_the_plot_are_cut) {
+    line_graph_chart chart;
+    readings r(100);
+    show(chart, r);
+    chart.show_right_axis(true);
+    chart.prepare(QSize(880, 150), r.series(), r.series());
+    const QString left = chart.drawn_caption(chart_axis::side::left),
+                  right = chart.drawn_caption(chart_axis::side::right);
+    EXPECT_TRUE(left.startsWith("Ra") && left.endsWith("...")) << left.toStdString();
+    EXPECT_TRUE(right.startsWith("Br") && right.endsWith("...")) << right.toStdString();
+    EXPECT_EQ(chart.drawn_caption(chart_axis::side::bottom), "Number of Range Readings");
+    chart.prepare(QSize(880, 400), r.series(), r.series());
+    EXPECT_EQ(chart.drawn_caption(chart_axis::side::left), "Range");
+    EXPECT_EQ(chart.drawn_caption(chart_axis::side::right), "Brightness");
+}
+
+QImage painted(const line_graph_chart& chart) {
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    chart.paint(painter);
+    return image;
+}
+
+// The screen keeps what it showed and repaints only the parts prepare() names: after any
+// sequence of frames it must show what a whole new picture shows.
+TEST(line_graph_chart, repainting_the_changed_parts_leaves_the_whole_picture) {
+    line_graph_chart chart;
+    readings r(50);
+    show(chart, r);
+    const auto frame = [&](QImage& screen) {
+        chart.set_ranges(shared_x_range(r.x, {}), primary_y_range(r.y), {0, 1}, 0);
+        const QRegion changed = chart.prepare(chart_size, r.series(), {});
+        QPainter painter(&screen);
+        painter.setClipRegion(changed);
+        chart.paint(painter, changed.boundingRect());
+    };
+    QImage screen(chart_size, QImage::Format_ARGB32_Premultiplied);
+    frame(screen);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"readings join", [&] { r = readings(80); }},
+        {"a new high reading widens the left axis", [&] { r.y.back() = 4000; }},
+        {"the legend", [&] { chart.show_legend(true); }},
+        {"statistics", [&] { chart.show_statistics("Count  80\nMin  1200"); }},
+        {"more readings, the statistics follow",
+         [&] {
+             r = readings(85);
+             chart.show_statistics("Count  85\nMin  1200");
+         }},
+        {"the marker", [&] { chart.set_marker_x(20); }},
+        {"a new x caption", [&] { chart.set_captions("Range (Millimeters)", "Range"); }},
+        {"statistics off", [&] { chart.show_statistics(""); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        frame(screen);
+        EXPECT_EQ(screen, painted(chart));
+    }
+}
+
+TEST(line_graph_chart, paints_on_an_image_at_any_size) {
+    line_graph_chart chart;
+    readings r(300);
+    show(chart, r);
+    for (QSize size : {QSize(640, 300), QSize(1600, 900)}) {
+        SCOPED_TRACE(size.width());
+        chart.prepare(size, r.series(), {});
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        chart.paint(painter);
+        painter.end();
+        EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));
+        int green = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) green += image.pixelColor(x, y) == QColor("#559656");
+        EXPECT_GT(green, size.width());
+    }
+}
+
+// A history too long to hold hands the chart summaries of buckets of readings: the line keeps the
+// same extremes as from the readings themselves.
+TEST(line_graph_chart, draws_buckets_as_the_readings_they_summarise) {
+    readings r(100'000, 0.001);
+    std::vector<value_bucket> buckets;
+    for (std::size_t first = 0; first < r.x.size(); first += 100) {
+        const auto [low, high] = std::minmax_element(r.y.begin() + first, r.y.begin() + first + 100);
+        buckets.push_back({r.x[first + 50], *low, *high});
+    }
+    line_graph_chart from_readings, from_buckets;
+    show(from_readings, r);
+    show(from_buckets, r);
+    from_readings.prepare(chart_size, r.series(), {});
+    from_buckets.prepare(chart_size, {.buckets = buckets}, {});
+    const auto extremes = [](const std::vector<chart_point>& points) {
+        const auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                                     [](chart_point a, chart_point b) { return a.y < b.y; });
+        return std::pair{low->y, high->y};
+    };
+    using line_id = line_graph_chart::line_id;
+    EXPECT_EQ(extremes(from_buckets.drawn_points(line_id::primary)),
+              extremes(from_readings.drawn_points(line_id::primary)));
+    EXPECT_EQ(from_buckets.given_points(line_id::primary), buckets.size());
+    EXPECT_LE(from_buckets.drawn_points(line_id::primary).size(),
+              2 * static_cast<std::size_t>(std::ceil(from_buckets.plot_area().width())));
+}
+
+// The points of every polyline and line element of an SVG document.
+int svg_line_points(const QByteArray& svg) {
+    static const QRegularExpression points(R"(points="([^"]*)\")");
+    static const QRegularExpression line(R"(<line )");
+    int count = 0;
+    for (auto m = points.globalMatch(QString::fromUtf8(svg)); m.hasNext();)
+        count += m.next().captured(1).split(' ', Qt::SkipEmptyParts).size();
+    count += 2 * static_cast<int>(QString::fromUtf8(svg).count(line));
+    return count;
+}
+
+TEST(line_graph_chart, an_svg_keeps_two_points_of_a_line_per_pixel_column) {
+    line_graph_chart chart;
+    readings r(200'000, 0.0007);
+    show(chart, r);
+    chart.prepare(chart_size, r.series(), {});
+    const int columns = static_cast<int>(std::ceil(chart.plot_area().width()));
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&file);
+    svg.setSize(chart_size);
+    QPainter painter(&svg);
+    chart.paint(painter);
+    painter.end();
+    // The grid, the axes and the ticks add a few dozen.
+    EXPECT_LT(svg_line_points(file.data()), 2 * columns + 200);
+    EXPECT_LE(chart.drawn_points(line_graph_chart::line_id::primary).size(), std::size_t(2 * columns));
+}
+
+}  // namespace
+}  // namespace halvenmark::UIElements
