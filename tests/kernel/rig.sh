@@ -4,8 +4,10 @@
 #
 #   rig.sh prepare RIG_DIR            the kernel package of the running release (through apt,
 #                                     unpacked, never installed) and a busybox initramfs
-#   rig.sh run RIG_DIR COMMAND...     boots the guest, runs COMMAND there as root in the
-#                                     machine's root (read-only; /tmp and /run writable), prints
+#   rig.sh run RIG_DIR [--keep DIR]... COMMAND...
+#                                     boots the guest, runs COMMAND there as root in the
+#                                     machine's root (read-only; /tmp and /run fresh and
+#                                     writable, each DIR kept visible even below them), prints
 #                                     its output and exits with its status
 set -euo pipefail
 # depmod and modprobe, for an ordinary user too.
@@ -55,8 +57,9 @@ mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
 for m in $(cat /modules); do modprobe $m || echo "rig: cannot load $m"; done
-mkdir -p /root /rig
-mount -t 9p -o trans=virtio,version=9p2000.L,ro hostroot /root
+mkdir -p /host /root /rig
+mount -t 9p -o trans=virtio,version=9p2000.L,ro hostroot /host
+mount --bind /host /root
 mount -t 9p -o trans=virtio,version=9p2000.L rig /rig
 mount -t proc proc /root/proc
 mount -t sysfs sys /root/sys
@@ -64,6 +67,10 @@ mount -t devtmpfs dev /root/dev
 mount -t devpts devpts /root/dev/pts
 mount -t tmpfs tmp /root/tmp
 mount -t tmpfs run /root/run
+# The folders the command needs, where the fresh /tmp and /run would hide them.
+while IFS= read -r folder; do
+    [ -d "/root$folder" ] || { mkdir -p "/root$folder" && mount --bind "/host$folder" "/root$folder"; }
+done < /rig/folders
 mkdir -p /root/run/rig
 mount --bind /rig /root/run/rig
 chroot /root /usr/bin/env -i HOME=/tmp PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
@@ -87,6 +94,13 @@ run() {
     rig=$(cd "$rig" && pwd)
     io=$(mktemp -d "${TMPDIR:-/tmp}/halvenmark-rig.XXXXXX")
     trap 'rm -rf "$io"' EXIT
+    # Sorted, so a folder comes before the folders inside it.
+    local folders=""
+    while [ "${1:-}" = --keep ]; do
+        folders+="$(cd "$2" && pwd -P)"$'\n'
+        shift 2
+    done
+    printf '%s' "$folders" | LC_ALL=C sort -u > "$io/folders"
     {
         echo "cd /tmp"
         printf '%q ' "$@"
@@ -114,5 +128,5 @@ run() {
 case ${1:-} in
     prepare) prepare "$2" ;;
     run) shift; run "$@" ;;
-    *) echo "usage: $0 prepare RIG_DIR | run RIG_DIR COMMAND..." >&2; exit 2 ;;
+    *) echo "usage: $0 prepare RIG_DIR | run RIG_DIR [--keep DIR]... COMMAND..." >&2; exit 2 ;;
 esac
