@@ -134,10 +134,11 @@ run() {
     } > "$io/command.sh"
     local started=$SECONDS
     # TCG: KVM hangs in the firmware on these machines. The guest powers itself off; the limit
-    # ends a hung guest before CTest gives up on the test.
+    # ends a hung guest before CTest gives up on the test. An emulated machine on a busy host
+    # ticks too slowly for the kernel's check of its timer, which then panics: no check.
     timeout 540 qemu-system-x86_64 -accel tcg -m 1024 -smp 1 -nographic -no-reboot \
         -kernel "$rig/vmlinuz" -initrd "$rig/initrd.gz" \
-        -append "console=ttyS0 panic=-1 loglevel=3" \
+        -append "console=ttyS0 panic=-1 loglevel=3 no_timer_check" \
         -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
         -virtfs local,path="$io",mount_tag=rig,security_model=none,multidevs=remap "${shares[@]}" \
         > "$io/console" 2>&1 || true
