@@ -5,9 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "kernel_fixture.h"
 #include "serial_port_driver.h"
@@ -86,27 +83,6 @@ TEST_F(kernel_port, scheduled_unplug_and_plug_take_the_port_away_and_bring_it_ba
     EXPECT_TRUE(
         eventually([&] { return !chips->chip("KD214E01").attached() && listing.ports().empty(); }, 5));
     EXPECT_TRUE(port_of("KD214E01", 10));
-}
-
-// What the package's udev rule matches, as the kernel's devices show it (udevd itself is not on
-// the machine): the tty has an ancestor with vendor 0403, and that ancestor is the USB device.
-TEST_F(kernel_port, the_udev_rules_conditions_hold_on_the_tty_and_the_usb_device_the_driver_makes) {
-    bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161R01"});
-    plug_in();
-    const auto port = port_of("KD161R01");
-    ASSERT_TRUE(port);
-    const std::string tty = std::filesystem::path(port->path).filename().string();
-    std::filesystem::path place = std::filesystem::canonical("/sys/class/tty/" + tty);
-    EXPECT_EQ(std::filesystem::canonical(place / "subsystem").filename(), "tty");
-    while (place != "/sys" && !std::filesystem::exists(place / "idVendor")) place = place.parent_path();
-    std::ifstream vendor(place / "idVendor");
-    std::string id;
-    vendor >> id;
-    EXPECT_EQ(id, "0403");
-    EXPECT_EQ(std::filesystem::canonical(place / "subsystem").filename(), "usb");
-    std::ifstream uevent(place / "uevent");
-    std::string text((std::istreambuf_iterator<char>(uevent)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("DEVTYPE=usb_device"), std::string::npos) << text;
 }
 
 // The service's path: an unprivileged user (the unit's own) may not write sysfs, so the kernel's

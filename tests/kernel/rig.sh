@@ -4,9 +4,11 @@
 #
 #   rig.sh prepare RIG_DIR            the kernel package of the running release (through apt,
 #                                     unpacked, never installed) and a busybox initramfs
-#   rig.sh run RIG_DIR COMMAND...     boots the guest, runs COMMAND there as root in the
-#                                     machine's root (read-only; /tmp and /run writable), prints
-#                                     its output and exits with its status
+#   rig.sh run RIG_DIR [--keep DIR]... COMMAND...
+#                                     boots the guest, runs COMMAND there as root in the
+#                                     machine's root (read-only; /tmp and /run fresh and
+#                                     writable), each DIR in view at its own path wherever it
+#                                     lives, prints its output and exits with its status
 set -euo pipefail
 # depmod and modprobe, for an ordinary user too.
 export PATH=$PATH:/usr/sbin:/sbin
@@ -61,9 +63,18 @@ mount -t 9p -o trans=virtio,version=9p2000.L rig /rig
 mount -t proc proc /root/proc
 mount -t sysfs sys /root/sys
 mount -t devtmpfs dev /root/dev
+mkdir -p /root/dev/pts
 mount -t devpts devpts /root/dev/pts
 mount -t tmpfs tmp /root/tmp
 mount -t tmpfs run /root/run
+# Folders above a kept folder that the file server may not look into: empty ones stand in.
+while IFS= read -r folder; do
+    mkdir -p "/root$folder" && mount -t tmpfs cover "/root$folder"
+done < /rig/covers
+# Each kept folder from a share of its own, also where /tmp and /run are fresh.
+while read -r tag folder; do
+    mkdir -p "/root$folder" && mount -t 9p -o trans=virtio,version=9p2000.L,ro "$tag" "/root$folder"
+done < /rig/kept
 mkdir -p /root/run/rig
 mount --bind /rig /root/run/rig
 chroot /root /usr/bin/env -i HOME=/tmp PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
@@ -81,12 +92,41 @@ INIT
     echo "$key" > "$rig/key"
 }
 
+# The highest folder above $1 that this user may not read, if any.
+first_closed_folder_above() {
+    local above="" part parts
+    IFS=/ read -ra parts <<<"${1#/}"
+    for part in "${parts[@]:0:${#parts[@]}-1}"; do
+        above="$above/$part"
+        if [ ! -r "$above" ]; then
+            echo "$above"
+            return
+        fi
+    done
+}
+
 run() {
     local rig=$1
     shift
     rig=$(cd "$rig" && pwd)
     io=$(mktemp -d "${TMPDIR:-/tmp}/halvenmark-rig.XXXXXX")
     trap 'rm -rf "$io"' EXIT
+    # Each kept folder is a share of its own. The file server runs as this user: it opens a share
+    # by its path, which needs leave only to pass through the folders above it; through the
+    # machine's root it would have to read them, and may not where they are closed to this user
+    # (/root, say). The guest covers the first such folder above a kept one with an empty one.
+    local shares=() kept="" covers="" n=0 folder
+    while [ "${1:-}" = --keep ]; do
+        folder=$(cd "$2" && pwd -P)
+        shares+=(-virtfs "local,path=${folder//,/,,},mount_tag=kept$n,security_model=none,readonly=on,multidevs=remap")
+        kept+="kept$n $folder"$'\n'
+        covers+="$(first_closed_folder_above "$folder")"$'\n'
+        n=$((n + 1))
+        shift 2
+    done
+    # Sorted, so a folder comes before the folders inside it.
+    printf '%s' "$kept" | LC_ALL=C sort -k2 -u > "$io/kept"
+    printf '%s' "$covers" | grep -v '^$' | LC_ALL=C sort -u > "$io/covers" || true
     {
         echo "cd /tmp"
         printf '%q ' "$@"
@@ -94,12 +134,13 @@ run() {
     } > "$io/command.sh"
     local started=$SECONDS
     # TCG: KVM hangs in the firmware on these machines. The guest powers itself off; the limit
-    # ends a hung guest before CTest gives up on the test.
+    # ends a hung guest before CTest gives up on the test. An emulated machine on a busy host
+    # ticks too slowly for the kernel's check of its timer, which then panics: no check.
     timeout 540 qemu-system-x86_64 -accel tcg -m 1024 -smp 1 -nographic -no-reboot \
         -kernel "$rig/vmlinuz" -initrd "$rig/initrd.gz" \
-        -append "console=ttyS0 panic=-1 loglevel=3" \
+        -append "console=ttyS0 panic=-1 loglevel=3 no_timer_check" \
         -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
-        -virtfs local,path="$io",mount_tag=rig,security_model=none,multidevs=remap \
+        -virtfs local,path="$io",mount_tag=rig,security_model=none,multidevs=remap "${shares[@]}" \
         > "$io/console" 2>&1 || true
     cat "$io/log" 2>/dev/null || true
     echo "rig: guest ran $((SECONDS - started)) s"
@@ -114,5 +155,5 @@ run() {
 case ${1:-} in
     prepare) prepare "$2" ;;
     run) shift; run "$@" ;;
-    *) echo "usage: $0 prepare RIG_DIR | run RIG_DIR COMMAND..." >&2; exit 2 ;;
+    *) echo "usage: $0 prepare RIG_DIR | run RIG_DIR [--keep DIR]... COMMAND..." >&2; exit 2 ;;
 esac

@@ -56,8 +56,10 @@ for script in prerm postrm postinst; do
   grep -qx "./$script" <<<"$control_files" || fail "the package lacks its $script"
 done
 zgrep -q '^\.SH SERVICE' "$root/usr/share/man/man1/halvenmark.1.gz" || fail "the manual page lacks the service"
-grep -q 'ATTRS{idVendor}=="0403".*uaccess' "$root/lib/udev/rules.d/70-halvenmark-ftdi.rules" ||
-  fail "the udev rule does not give the seat's user the FTDI serial devices"
+# The rule (in udev's own folder, checked above) is the committed one, which the kernel tests
+# apply to the driver's ports: the seat's access, and each new port raw and without echo.
+cmp "$here/../../packaging/70-halvenmark-ftdi.rules" "$root/lib/udev/rules.d/70-halvenmark-ftdi.rules" ||
+  fail "the package's udev rule is not the one in packaging/"
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/com.velmoran.Halvenmark.metainfo.xml" ||

@@ -205,17 +205,24 @@ TEST_F(serial_port, bytes_waiting_count_what_is_buffered_and_a_purge_empties_bot
     EXPECT_EQ(line->queue_status(), 0u);
 }
 
+// The sensor says these bytes and nothing more, so the count of waiting bytes is exact.
 TEST_F(serial_port, one_read_takes_every_waiting_byte_so_they_outlive_a_hang_up) {
-    auto line = open_streaming("KD161T11");
-    const uint32_t waiting = line->queue_status();
-    uint8_t first = 0;
-    ASSERT_EQ(line->read(&first, 1), 1u);
+    auto& sensor = bus.attach_ultrasonic({.part_number = "KD0161", .serial = "KD161T11", .silent = true});
+    serve();
+    auto line = open_line("KD161T11", sensor.baud());
+    // Once the simulator has caught up with the opening (its purge among it), the sensor speaks.
+    ASSERT_FALSE(path_of("KD161T11").empty());
+    const std::string said = "R01500 T80\rR01501 T80\rR01502 T80\r";
+    sensor.inject_noise(bytes(said.begin(), said.end()));
+    ASSERT_TRUE(eventually([&] { return line->queue_status() == said.size(); })) << line->queue_status();
+    bytes got(said.size());
+    ASSERT_EQ(line->read(got.data(), 1), 1u);
     bus.unplug("KD161T11");
     ASSERT_TRUE(eventually([&] { return path_of("KD161T11").empty(); }));
     // The port has hung up; the bytes the first read took are still there to be read.
-    std::vector<uint8_t> rest(waiting - 1);
-    EXPECT_EQ(line->read(rest.data(), rest.size()), rest.size());
-    EXPECT_THROW(line->read(&first, 1), d2xx_error);
+    EXPECT_EQ(line->read(got.data() + 1, got.size() - 1), got.size() - 1);
+    EXPECT_EQ(std::string(got.begin(), got.end()), said);
+    EXPECT_THROW(line->read(got.data(), 1), d2xx_error);
 }
 
 TEST_F(serial_port, a_host_at_the_wrong_rate_hears_garbage_until_it_changes_rate) {

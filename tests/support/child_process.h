@@ -21,13 +21,16 @@ namespace halvenmark::testing {
 // and error in a file, stopped by its pid. A child still running at the end is killed.
 class child_process {
 public:
+    // `environment` comes after the test's own environment, or stands alone (as udevd gives
+    // its programs only the device's properties) when `inherit_environment` is false.
     child_process(const std::string& program, const std::vector<std::string>& arguments,
                   const std::filesystem::path& folder, const std::vector<std::string>& environment,
-                  const std::filesystem::path& output) {
+                  const std::filesystem::path& output, bool inherit_environment = true) {
         std::vector<std::string> args = {program};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<std::string> env;
-        for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+        for (char** entry = environ; inherit_environment && *entry != nullptr; ++entry)
+            env.emplace_back(*entry);
         env.insert(env.end(), environment.begin(), environment.end());
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
