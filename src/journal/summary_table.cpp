@@ -95,9 +95,11 @@ summary_table::summary_table(sqlite_db& db, std::string schema)
                  "SELECT coalesce(sum(count), 0) FROM {}.reading_summaries WHERE session = ? AND level = ?",
                  schema_)
                  .c_str()),
+      // Each of its own, so that each reads one end of the level rather than all of it.
       bounds_(db,
               in_schema(
-                  "SELECT min(bucket), max(bucket) FROM {}.reading_summaries WHERE session = ? AND level = ?",
+                  "SELECT (SELECT min(bucket) FROM {}.reading_summaries WHERE session = ?1 AND level = ?2), "
+                  "(SELECT max(bucket) FROM {}.reading_summaries WHERE session = ?1 AND level = ?2)",
                   schema_)
                   .c_str()),
       times_(db, in_schema(
@@ -240,14 +242,15 @@ void summary_table::put_build_state(int64_t session, const summary_build_state& 
 void summary_table::erase_build_state(int64_t session) { erase_build_state_.bind(1, session).run(); }
 
 line_readings::line_readings(sqlite_db& db)
+    // "+session": by the lines' own order, not through the index of readings by session and
+    // time, which would read all of the session's readings.
     : plain_(db,
              "SELECT id, time + recorded_after, range_mm FROM main.lines WHERE id BETWEEN ?1 AND ?2 AND "
-             "session = ?3 "
-             "AND range_mm IS NOT NULL ORDER BY id"),
+             "+session = ?3 AND range_mm IS NOT NULL ORDER BY id"),
       with_line_(
           db,
           "SELECT id, time + recorded_after, range_mm, line FROM main.lines WHERE id BETWEEN ?1 AND ?2 "
-          "AND session = ?3 AND range_mm IS NOT NULL ORDER BY id") {}
+          "AND +session = ?3 AND range_mm IS NOT NULL ORDER BY id") {}
 
 bool line_readings::next(summary_reading& reading) {
     if (!current_->step()) return false;
