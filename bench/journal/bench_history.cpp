@@ -34,16 +34,16 @@ double cpu_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The process's resident memory in MiB, now and at its peak.
+// The process's resident memory in MiB: its own (heap and stacks) and the journal's pages
+// it maps, which are the page cache's and shared.
 std::pair<double, double> resident_mib() {
     std::ifstream status("/proc/self/status");
-    std::string key;
-    double now = 0, peak = 0;
+    double own = 0, mapped = 0;
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) now = std::atof(line.c_str() + 6) / 1024;
-        if (line.rfind("VmHWM:", 0) == 0) peak = std::atof(line.c_str() + 6) / 1024;
+        if (line.rfind("RssAnon:", 0) == 0) own = std::atof(line.c_str() + 8) / 1024;
+        if (line.rfind("RssFile:", 0) == 0) mapped = std::atof(line.c_str() + 8) / 1024;
     }
-    return {now, peak};
+    return {own, mapped};
 }
 
 struct timed {
@@ -74,7 +74,7 @@ double summary_mib(const std::string& path) {
 
 int view(const std::string& path, int64_t session) {
     constexpr int columns = 1000;
-    const auto [rss_start, peak_start] = resident_mib();
+    const auto [own_start, mapped_start] = resident_mib();
     const auto file_mib = static_cast<double>(std::filesystem::file_size(path)) / 1048576.0;
     {
         journal_reader reader(path);
@@ -133,9 +133,9 @@ int view(const std::string& path, int64_t session) {
         slowest = std::max(slowest, t.wall_ms);
     }
     std::printf("%-44s %8.1f ms at most\n", "pan by a quarter of an eighth, 20 steps", slowest);
-    const auto [rss_end, peak_end] = resident_mib();
-    std::printf("memory: %.1f MiB resident at the start, %.1f MiB at the end, peak %.1f MiB (+%.1f)\n",
-                rss_start, rss_end, peak_end, peak_end - peak_start);
+    const auto [own_end, mapped_end] = resident_mib();
+    std::printf("memory the views added: %.1f MiB of its own, %.1f MiB of the journal mapped\n",
+                own_end - own_start, mapped_end - mapped_start);
     const double summaries = summary_mib(path);
     std::printf("summaries on disk: %.1f MiB of %.0f MiB before them (%.2f %%)\n", summaries, file_mib,
                 100 * summaries / file_mib);

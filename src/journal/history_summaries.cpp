@@ -16,7 +16,12 @@ history_summaries::~history_summaries() = default;
 summary_table& history_summaries::ready() {
     if (journal_has_tables()) {
         if (!journal_) journal_ = std::make_unique<kept>(reader_, "main");
-        if (journal_->builder.ready(session_) || built_in_journal()) return journal_->table;
+        if (journal_->builder.ready(session_)) return journal_->table;
+        // Where the journal could not be written once, each view would try again in vain.
+        if (!journal_unwritable_) {
+            if (built_in_journal()) return journal_->table;
+            journal_unwritable_ = true;
+        }
     }
     return built_here();
 }

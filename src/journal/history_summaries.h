@@ -37,6 +37,7 @@ private:
     int64_t session_;
     std::unique_ptr<kept> journal_;
     std::unique_ptr<kept> own_;
+    bool journal_unwritable_ = false;  // building them there failed
 };
 
 }  // namespace halvenmark

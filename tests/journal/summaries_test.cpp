@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <random>
@@ -48,10 +49,13 @@ TEST_F(summaries, an_older_journal_opened_for_writing_gains_its_summaries_and_it
     testing::expect_summaries_match_readings(journal_path, 1);
 }
 
-TEST_F(summaries, of_a_session_that_another_tool_added_readings_to_are_built_anew_on_its_first_view) {
-    std::vector<int64_t> ranges(1000, 1000);
-    const double first = journal_ranges(ranges, 1);
-    {
+// 1000 readings of 1000 mm a second apart, as the program journalled them; then another tool
+// adds 1000 more of 7000 mm after them, summarising nothing.
+struct readings_added : testing::journal_fixture {
+    double first = 0;
+
+    readings_added() {
+        first = journal_ranges(std::vector<int64_t>(1000, 1000), 1);
         sqlite_db db(journal_path, sqlite_db::mode::read_write_create);
         db.exec(
             "INSERT INTO lines(session, time, line, range_mm, unit, volume, recorded_after) "
@@ -61,19 +65,44 @@ TEST_F(summaries, of_a_session_that_another_tool_added_readings_to_are_built_ane
             "UPDATE sessions SET last_line = (SELECT max(id) FROM lines), reading_count = 2000, "
             "line_count = (SELECT count(*) FROM lines) WHERE id = 1");
     }
-    journal_reader reader(journal_path);
-    session_history history(reader, 1);
-    const history_view view = history.view(first, first + 3000, 100);
-    int64_t readings = 0;
-    double highest = 0;
-    for (const history_span& span : view.spans) {
-        readings += span.count;
-        highest = std::max(highest, span.max_mm);
+    // The whole session viewed: whether it shows all 2000 readings up to 7000 mm.
+    bool viewed_whole() {
+        journal_reader reader(journal_path);
+        session_history history(reader, 1);
+        int64_t readings = 0;
+        double highest = 0;
+        for (const history_span& span : history.view(first, first + 3000, 100).spans) {
+            readings += span.count;
+            highest = std::max(highest, span.max_mm);
+        }
+        EXPECT_EQ(readings, 2000);
+        EXPECT_EQ(highest, 7000);
+        return readings == 2000 && highest == 7000;
     }
-    EXPECT_EQ(readings, 2000);
-    EXPECT_EQ(highest, 7000);
-    // Kept in the journal, for the next reader.
+    int64_t summarised() {
+        return query_whole("SELECT sum(count) FROM reading_summaries WHERE session = 1 AND level = 8");
+    }
+};
+
+TEST_F(readings_added,
+       a_session_whose_summaries_miss_readings_gets_them_on_its_first_view_kept_in_the_journal) {
+    EXPECT_TRUE(viewed_whole());
     testing::expect_summaries_match_readings(journal_path, 1);
+}
+
+TEST_F(readings_added, a_viewer_that_may_not_write_the_journal_builds_the_summaries_for_itself) {
+    // The folder open to all, as its log's files must be made by whoever reads a journal.
+    ::chmod(journal_path.c_str(), 0444);
+    ::chmod(folder.c_str(), 0777);
+    const int status = testing::in_child([&] {
+        // Permissions do not stop the superuser: the child gives that up first.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+        return viewed_whole() ? 0 : 11;
+    });
+    ::chmod(folder.c_str(), 0755);
+    ::chmod(journal_path.c_str(), 0644);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(summarised(), 1000);
 }
 
 }  // namespace
