@@ -6,7 +6,7 @@
 namespace halvenmark {
 
 // A session's readings are summarised in buckets of consecutive readings (in the order they
-// were journalled) at a few levels: a bucket of level 0 holds 16 readings, one of each level
+// were journalled) at a few levels: a bucket of level 0 holds 32 readings, one of each level
 // above holds 8 of the level below. A session's n-th reading (from 0) lies in bucket
 // n / bucket_readings(level) of each level, so a bucket's children are known by number.
 inline constexpr int summary_levels = 9;
@@ -14,7 +14,7 @@ inline constexpr int top_summary_level = summary_levels - 1;
 inline constexpr int64_t summary_level_ratio = 8;
 
 constexpr int64_t bucket_readings(int level) {
-    int64_t readings = 16;
+    int64_t readings = 32;
     for (int i = 0; i < level; ++i) readings *= summary_level_ratio;
     return readings;
 }

@@ -10,7 +10,9 @@ namespace halvenmark {
 
 // The open bucket of every level of one session while its readings come in, in the order
 // they are journalled: a bucket is written once it is full, the open ones whenever asked
-// (at each commit, so that the summaries always match what is committed).
+// (at each commit, so that the summaries always match what is committed). A reading goes
+// into the finest level alone; a full bucket into the open one above, so that a reading
+// costs little more than one bucket's sums.
 class summary_accumulator {
 public:
     // Goes on with `session`'s summaries from its reading number `ordinal` on, taking up the
@@ -25,6 +27,8 @@ private:
     int64_t session_ = 0;
     int64_t ordinal_ = 0;  // the number of the next reading
     bool added_ = false;   // since the last save
+    // Level 0: the readings of its open bucket; each level above: its open bucket's full
+    // children, without the open child.
     std::array<reading_bucket, summary_levels> open_;
 };
 

@@ -43,7 +43,7 @@ TEST_F(summaries,
 TEST_F(summaries, an_older_journal_opened_for_writing_gains_its_summaries_and_its_index) {
     std::filesystem::copy_file(JOURNAL_FIXTURES "/journal_form2.sqlite", journal_path);
     journal(journal_path, {}, time).flush();
-    EXPECT_EQ(query_whole("SELECT count(*) FROM reading_summaries WHERE session = 1 AND level = 0"), 2);
+    EXPECT_EQ(query_whole("SELECT count(*) FROM reading_summaries WHERE session = 1 AND level = 0"), 1);
     EXPECT_EQ(query_whole("SELECT count(*) FROM sqlite_schema WHERE name = 'lines_readings_by_time'"), 1);
     EXPECT_EQ(query_whole("SELECT count(*) FROM summary_builds"), 0);
     testing::expect_summaries_match_readings(journal_path, 1);
