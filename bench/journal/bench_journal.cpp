@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,16 +148,29 @@ rate export_rate(journal_reader& reader, const session_summary& session, export_
     return {readings / seconds, readings / cpu_seconds};
 }
 
-// Opens a journal at `path`, lets `run` route into it, and closes it; returns how long the
-// writer still took, after the routing, to have everything on disk.
+double process_cpu_now() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct journalled_result {
+    double close_seconds;        // how long the writer still took after the routing
+    double process_cpu_seconds;  // of the director's thread and the journal's writer together
+};
+
+// Opens a journal at `path`, lets `run` route into it, and closes it, with everything on disk.
 template <class Run>
-double journalled_run(const std::string& path, Run&& run) {
+journalled_result journalled_run(const std::string& path, Run&& run) {
+    const double cpu_start = process_cpu_now();
     ticking_clock journal_time;
-    journal book(path, journal_limits{}, journal_time);
-    run(book);
+    auto book = std::make_unique<journal>(path, journal_limits{}, journal_time);
+    run(*book);
     const auto start = steady::now();
-    book.flush();
-    return std::chrono::duration<double>(steady::now() - start).count();
+    book->flush();
+    const double close_seconds = std::chrono::duration<double>(steady::now() - start).count();
+    book.reset();
+    return {close_seconds, process_cpu_now() - cpu_start};
 }
 
 // Every line of the lidar at 1000 frames a second into the journal: the cost per line on
@@ -164,8 +178,9 @@ double journalled_run(const std::string& path, Run&& run) {
 void fast_lidar_figures(long count, const std::string& path) {
     const run_result bare = route(count, {}, fast_lidar);
     run_result journalled{};
-    const double close_seconds =
-        journalled_run(path, [&](journal& book) { journalled = route(count, {&book}, fast_lidar); });
+    const double close_seconds = journalled_run(path, [&](journal& book) {
+                                     journalled = route(count, {&book}, fast_lidar);
+                                 }).close_seconds;
     const double bytes = static_cast<double>(std::filesystem::file_size(path));
     journal_reader reader(path);
     const session_summary session = reader.sessions().at(0);
@@ -197,11 +212,12 @@ int main(int argc, char** argv) {
     const run_result bare = route(count, {});
     run_result journalled{};
     std::vector<double> call_seconds;
-    const double close_seconds = journalled_run(path, [&](journal& book) {
+    const journalled_result run = journalled_run(path, [&](journal& book) {
         timed_sink timed(book);
         journalled = route(count, {&timed});
         call_seconds = std::move(timed.reading_seconds);
     });
+    const double close_seconds = run.close_seconds;
     const double bytes = static_cast<double>(std::filesystem::file_size(path));
 
     journal_reader reader(path);
@@ -232,6 +248,8 @@ int main(int argc, char** argv) {
         percentile(call_seconds, 0.99) * 1e6, percentile(call_seconds, 0.9999) * 1e6,
         *std::max_element(call_seconds.begin(), call_seconds.end()) * 1e6);
     std::printf("writing what was left at the end:      %.3f s\n", close_seconds);
+    std::printf("journal's writer thread:               %.2f us of its CPU per reading\n",
+                per_reading_us(run.process_cpu_seconds - journalled.thread_cpu_seconds));
     std::printf("on disk:                               %.1f MB, %.1f bytes per reading (target <= 80)\n",
                 bytes / 1e6, bytes / static_cast<double>(session.reading_count));
     std::printf(

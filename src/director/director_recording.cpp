@@ -1,13 +1,7 @@
 #include "director.h"
+#include "lidar_brightness.h"
 
 namespace halvenmark {
-
-namespace {
-
-// The lidar's brightness: its line from the sixth character on.
-std::string_view brightness_of(std::string_view line) { return line.size() > 5 ? line.substr(5) : ""; }
-
-}  // namespace
 
 void directorClass::log_data() {
     reading_record record = reading_record::make(
@@ -38,7 +32,7 @@ void directorClass::record_reading(double arrival, const std::string& line, cons
     const bool target = reading.raw_range < max_range;
     sinks.reading(accepted_reading{arrival, record.time, record.range_value(), reading.best_guess_range,
                                    current_unit(), record.volume_value(), line,
-                                   record.has_brightness ? brightness_of(line) : std::string_view{},
+                                   record.has_brightness ? brightness_digits(line) : std::string_view{},
                                    reading.teach_confidence, reading.temperature, target});
 }
 

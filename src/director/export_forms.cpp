@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "excel_date.h"
+#include "lidar_brightness.h"
 #include "number_text.h"
 #include "rounded_text.h"
 #include "version.h"
@@ -30,8 +31,7 @@ void write_escaped(export_file& file, std::string_view text) {
 
 std::string_view brightness_of(const reading_record& record, const stream_log& stream) {
     if (!record.has_brightness || record.stream_index >= stream.size()) return {};
-    std::string_view line = stream[record.stream_index].data;
-    return line.size() > 5 ? line.substr(5) : std::string_view{};
+    return brightness_digits(stream[record.stream_index].data);
 }
 
 }  // namespace

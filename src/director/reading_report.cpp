@@ -1,24 +1,13 @@
 #include "reading_report.h"
 
-#include <charconv>
 #include <cmath>
 #include <ctime>
 
+#include "lidar_brightness.h"
 #include "sensor.h"
 #include "tank_model.h"
 
 namespace halvenmark {
-
-namespace {
-
-std::optional<int64_t> whole_number_in(std::string_view digits) {
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end == digits.data()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 void reading_reporter::session_started(const session_start& start) {
     serial_ = start.serial_number;

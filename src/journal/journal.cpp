@@ -1,9 +1,12 @@
 #include "journal.h"
 
+#include <sqlite3.h>
+
 #include <iostream>
 #include <optional>
 #include <thread>
 
+#include "journal_catch_up.h"
 #include "journal_file.h"
 #include "journal_store.h"
 #include "sqlite_db.h"
@@ -25,6 +28,7 @@ journal::~journal() {
         std::lock_guard lock(mutex_);
         ending_ = true;
         ending_since_ = std::chrono::steady_clock::now();
+        if (interruptible_) sqlite3_interrupt(interruptible_);
     }
     wake_writer_.notify_one();
     writer_.join();
@@ -100,7 +104,8 @@ void journal::flush() {
     const uint64_t target = handed_in_;
     flush_wanted_ = true;
     wake_writer_.notify_one();
-    written_.wait(lock, [&] { return (opened_ && done_ >= target && !removing_) || stopped_; });
+    written_.wait(lock,
+                  [&] { return (opened_ && done_ >= target && !removing_ && !catching_up_) || stopped_; });
 }
 
 std::string journal::failure() const {
@@ -181,11 +186,13 @@ bool journal::open() {
             locks_ = std::make_unique<session_locks>(path_);
             store_ = std::make_unique<journal_store>(*db_, *locks_);
             removal_ = std::make_unique<journal_removal>(*db_, limits_, step_);
+            catch_up_ = std::make_unique<journal_catch_up>(*db_, *locks_);
             resumed();
             {
                 std::lock_guard lock(mutex_);
                 opened_ = true;
                 start_removal();
+                catching_up_ = !catch_up_->done();
             }
             written_.notify_all();
             return true;
@@ -210,6 +217,7 @@ bool journal::open() {
 }
 
 void journal::close() {
+    catch_up_.reset();
     removal_.reset();
     store_.reset();
     db_.reset();
@@ -231,10 +239,14 @@ journal::work journal::next_work(journal_batch& batch, uint64_t& through) {
         } else if (ending_) {
             return work::end;
         }
-        // Removal has the time until the next batch falls due.
-        if (removing_ && (!wake || now + removal_room <= *wake)) {
+        // Removal, and then catching up, have the time until the next batch falls due; the
+        // first batch, the session's start, goes before catching up's long step.
+        const bool room = !wake || now + removal_room <= *wake;
+        if (removing_ && room) {
             if (now >= removal_not_before_) return work::remove;
             wake = std::min(wake.value_or(removal_not_before_), removal_not_before_);
+        } else if (!removing_ && catching_up_ && room && (written_once_ || !wake)) {
+            return work::catch_up;
         }
         if (wake)
             wake_writer_.wait_until(lock, *wake);
@@ -262,6 +274,7 @@ void journal::write(journal_batch& batch, uint64_t through) {
         return;
     }
     batch.clear();
+    written_once_ = true;
     const bool removal_due = !removing_ && (time_.steady() - last_round_ >= retention_interval_seconds ||
                                             journal_used_bytes(*db_) > limits_.max_bytes);
     {
@@ -305,6 +318,44 @@ void journal::finish_removal() {
     written_.notify_all();
 }
 
+template <typename Step>
+void journal::interruptible(Step step) {
+    {
+        std::lock_guard lock(mutex_);
+        if (ending_) return;
+        interruptible_ = db_->handle();
+    }
+    try {
+        step();
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        interruptible_ = nullptr;
+        throw;
+    }
+    std::lock_guard lock(mutex_);
+    interruptible_ = nullptr;
+}
+
+void journal::catch_up_step() {
+    try {
+        interruptible([this] { catch_up_->step(); });
+    } catch (const journal_error& error) {
+        // An end cut it short, or another program is writing: the rest is added next time.
+        if (!error.interrupted() && !error.busy()) throw;
+        finish_catching_up();
+        return;
+    }
+    if (catch_up_->done()) finish_catching_up();
+}
+
+void journal::finish_catching_up() {
+    {
+        std::lock_guard lock(mutex_);
+        catching_up_ = false;
+    }
+    written_.notify_all();
+}
+
 void journal::run() {
     if (!open()) return;
     journal_batch batch;
@@ -315,11 +366,14 @@ void journal::run() {
             if (next == work::end) break;
             if (next == work::write)
                 write(batch, through);
-            else
+            else if (next == work::remove)
                 removal_step();
+            else
+                catch_up_step();
         }
         // What a removal that the end cut short took out stays out; the rest goes next time.
         finish_removal();
+        finish_catching_up();
     } catch (const std::exception& error) {
         stop_with(path_ + ": " + error.what());
     }

@@ -15,10 +15,13 @@
 #include "recording_sink.h"
 #include "session_locks.h"
 
+struct sqlite3;
+
 namespace halvenmark {
 
 class sqlite_db;
 class journal_store;
+class journal_catch_up;
 
 // Beside the nickname file.
 inline constexpr const char* default_journal_file = "./Data/journal.sqlite";
@@ -29,10 +32,12 @@ inline constexpr const char* default_journal_file = "./Data/journal.sqlite";
 // when its oldest entry is three quarters of a second old (sooner when many entries wait)
 // and, in the time between, keeps the file within its limits a bounded step at a time
 // (journal_removal): a batch does not wait for a step as a rule, an end waits for one at
-// most. While another program holds the file's lock, what comes waits in memory (up to
-// `most_waiting` entries; lines beyond are dropped and counted) and the journal tries again;
-// it says in one line when it starts waiting and when it resumes. At the end it waits
-// `end_wait` at most for such a lock and then says what could not be written. When the
+// most. What an older journal lacks (journal_catch_up) is added the same way once removal is
+// done and the first batch is written; an end cuts even its one long step, the index of an
+// older journal's readings, short at once, and it is done again at the next start. While another program
+// holds the file's lock, what comes waits in memory (up to `most_waiting` entries; lines beyond are dropped
+// and counted) and the journal tries again; it says in one line when it starts waiting and when it resumes.
+// At the end it waits `end_wait` at most for such a lock and then says what could not be written. When the
 // file cannot be opened or written for any other reason, the journal says why in one line on
 // standard output and from then on drops what it is given: the director's in-memory records
 // are untouched either way.
@@ -54,8 +59,8 @@ public:
     void tank_changed(double time, const tank_setting& tank) override;
     void session_ended(double time) override;
 
-    // Waits until everything handed in so far is written and no removal is under way, or the
-    // journal has stopped.
+    // Waits until everything handed in so far is written and neither removal nor catching up
+    // is under way, or the journal has stopped.
     void flush();
     // Empty while the journal works; why it stopped otherwise.
     std::string failure() const;
@@ -92,7 +97,7 @@ private:
     void added();
     void run();
     bool open();
-    enum class work { write, remove, end };
+    enum class work { write, remove, catch_up, end };
     // Waits for the next batch, or for a moment free for a removal step while one is under
     // way; `end` when the journal is to end and nothing waits.
     work next_work(journal_batch& batch, uint64_t& through);
@@ -106,6 +111,11 @@ private:
     void removal_step();
     // Says what the removal took out, and that it is over.
     void finish_removal();
+    void catch_up_step();
+    // Runs `step` so that an end request interrupts it.
+    template <typename Step>
+    void interruptible(Step step);
+    void finish_catching_up();
     void stop_with(const std::string& why);
     void close();
 
@@ -129,15 +139,19 @@ private:
     uint64_t dropped_ = 0;  // lines and readings beyond `most_waiting`
     bool stopped_ = false;  // the file cannot be used: entries are dropped
     std::string failure_;
-    bool removing_ = false;  // a removal is under way; set by the writer thread only
+    bool removing_ = false;             // a removal is under way; set by the writer thread only
+    bool catching_up_ = false;          // likewise for catching up
+    sqlite3* interruptible_ = nullptr;  // the writer's connection while a step may be interrupted
 
     // The writer thread's own.
     std::unique_ptr<session_locks> locks_;
     std::unique_ptr<sqlite_db> db_;
     std::unique_ptr<journal_store> store_;
     std::unique_ptr<journal_removal> removal_;
-    bool waiting_ = false;   // said that the file is busy
-    double last_round_ = 0;  // when removal was last started, on the clock's steady time
+    std::unique_ptr<journal_catch_up> catch_up_;
+    bool written_once_ = false;  // a batch was written since the start
+    bool waiting_ = false;       // said that the file is busy
+    double last_round_ = 0;      // when removal was last started, on the clock's steady time
     std::chrono::steady_clock::time_point removal_not_before_;  // while a reader holds the log
     std::chrono::steady_clock::time_point kept_since_;          // of a batch a busy file sent back
     std::thread writer_;

@@ -4,6 +4,7 @@
 
 #include "export_forms.h"
 #include "journal_units.h"
+#include "lidar_brightness.h"
 #include "model_catalogue.h"
 #include "number_text.h"
 #include "payloads.h"
@@ -17,8 +18,6 @@ namespace halvenmark {
 namespace {
 
 bool is_lidar(const session_summary& session) { return session.identity.part_number == lidar_part_number; }
-
-std::string_view brightness_of(std::string_view line) { return line.size() > 5 ? line.substr(5) : ""; }
 
 range_history_header header_of(const session_summary& session, const journal_setting& setting) {
     range_history_header header;
@@ -48,7 +47,7 @@ void write_range_history(journal_reader& journal, const session_summary& session
     while (readings.next()) {
         const reading_record record = reading_record::make(
             readings.recorded(), range_in_unit(readings.range_mm(), setting.unit), readings.volume());
-        writer.reading(record, lidar ? brightness_of(readings.line()) : std::string_view{});
+        writer.reading(record, lidar ? brightness_digits(readings.line()) : std::string_view{});
     }
     writer.start_stream();
     session_lines lines(journal, session, false);
@@ -78,7 +77,7 @@ public:
                                 unit,
                                 row.volume(),
                                 row.line(),
-                                brightness_of(row.line()),
+                                brightness_digits(row.line()),
                                 parsed.teach_confidence,
                                 parsed.temperature,
                                 parsed.raw_range < max_range_};

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "summary_trim.h"
+
 namespace halvenmark {
 
 namespace {
@@ -41,7 +43,9 @@ journal_removal::journal_removal(sqlite_db& db, const journal_limits& limits, re
                       "reading_count = reading_count - ?5 WHERE id = ?1"),
       delete_units_(db, "DELETE FROM unit_changes WHERE session = ?"),
       delete_tanks_(db, "DELETE FROM tank_changes WHERE session = ?"),
-      delete_session_(db, "DELETE FROM sessions WHERE id = ?") {}
+      delete_session_(db, "DELETE FROM sessions WHERE id = ?"),
+      summaries_(db, "main"),
+      readings_(db) {}
 
 journal_removal::progress journal_removal::step(double now, int64_t current_session,
                                                 const session_locks& locks) {
@@ -135,6 +139,8 @@ journal_removal::step_result journal_removal::trim(const target& what) {
         if (count_.step()) result.removed = {count_.whole(0), count_.whole(1)};
         count_.reset();
         delete_lines_.bind(1, first).bind(2, through).bind(3, what.session).run();
+        if (const std::optional<summarised_session> session = summaries_.session(what.session))
+            trim_summaries(summaries_, readings_, *session, through);
         next_line_.bind(1, through + 1).bind(2, last).bind(3, what.session);
         if (next_line_.step() && !next_line_.is_null(0)) next = next_line_.whole(0);
         next_line_.reset();
@@ -143,6 +149,7 @@ journal_removal::step_result journal_removal::trim(const target& what) {
     if (result.gone) {
         for (sqlite_statement* remove : {&delete_units_, &delete_tanks_, &delete_session_})
             remove->bind(1, what.session).run();
+        summaries_.erase_session(what.session);
         going_ = 0;
         return result;
     }

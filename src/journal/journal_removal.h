@@ -7,6 +7,7 @@
 #include "removal_report.h"
 #include "session_locks.h"
 #include "sqlite_db.h"
+#include "summary_table.h"
 
 namespace halvenmark {
 
@@ -28,8 +29,8 @@ struct removal_step_size {
 // (its rest goes next time, when the limits still ask for it). When no other session can go,
 // the session being written loses its oldest lines while the journal is too large, and those
 // older than the age. Never removed: an unfinished session that another running program is
-// writing. Free pages, those that an interrupted removal left too, go back to the file system
-// from the end of the file, so that it shrinks.
+// writing. A session's summaries follow its lines in the same step. Free pages, those that an interrupted
+// removal left too, go back to the file system from the end of the file, so that it shrinks.
 class journal_removal {
 public:
     enum class progress {
@@ -80,6 +81,8 @@ private:
     sqlite_statement delete_units_;
     sqlite_statement delete_tanks_;
     sqlite_statement delete_session_;
+    summary_table summaries_;
+    line_readings readings_;
     int64_t going_ = 0;       // the session being removed whole, across steps
     bool log_copied_ = true;  // the last step's log went into the file
     removal_report report_;

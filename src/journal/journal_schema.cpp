@@ -2,11 +2,11 @@
 
 #include <sqlite3.h>
 
+#include "summary_table.h"
+
 namespace halvenmark {
 
 namespace {
-
-constexpr int64_t journal_version = 3;
 
 // docs/journal.md describes every table, column and view for those who read the file
 // directly; what follows says only why it is built so.
@@ -139,30 +139,47 @@ UPDATE tank_changes SET max_fill = height - max_fill;
 ALTER TABLE lines ADD COLUMN skipped INTEGER NOT NULL DEFAULT 0;
 )";
 
+// An older journal gains the index of readings by time later, on the journal's own thread
+// (journal_catch_up): over a large file it takes long, and an end asked for meanwhile cuts it
+// short. Its sessions gain their summaries there too, a step at a time. The summaries' tables
+// came without a new form: a program of form 3 that knows nothing of them still reads and
+// writes the journal, and what it writes is summarised anew here, its counts no longer
+// matching the summaries.
 void create_or_migrate(sqlite_db& db) {
     const int64_t version = db.query_whole("PRAGMA user_version");
     if (version == 0 && db.query_whole("SELECT count(*) FROM sqlite_schema") == 0) {
         db.exec(sessions_table);
         db.exec(tables);
+        create_readings_index(db);
+        db.exec(views);
     } else if (version == 1) {
         db.exec("ALTER TABLE sessions RENAME TO sessions_v1");
         db.exec(sessions_table);
         db.exec(from_version_1);
+        db.exec(views);
     } else if (version == 2) {
         db.exec(from_version_2);
-    } else {
+        db.exec(views);
+    } else if (version != 3) {
         return;
     }
-    db.exec(readings_index);
-    db.exec(views);
+    create_summary_tables(db, "main");
     db.exec("PRAGMA user_version=3");
 }
 
 }  // namespace
 
+bool has_readings_index(sqlite_db& db) {
+    return db.query_whole(
+               "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = "
+               "'lines_readings_by_time'") != 0;
+}
+
+void create_readings_index(sqlite_db& db) { db.exec(readings_index); }
+
 void check_journal_version(sqlite_db& db) {
     const int64_t version = db.query_whole("PRAGMA user_version");
-    if (version > journal_version)
+    if (version > current_journal_version)
         throw journal_error(SQLITE_ERROR, "the journal was written by a newer version of the program (form " +
                                               std::to_string(version) + ")");
 }

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include "journal_units.h"
+#include "lidar_brightness.h"
+#include "sensor.h"
 #include "utf8_text.h"
 
 namespace halvenmark {
@@ -26,7 +28,8 @@ journal_store::journal_store(sqlite_db& db, session_locks& locks)
       update_counts_(db,
                      "UPDATE sessions SET last_time = ?, first_line = ?, last_line = ?, line_count = ?, "
                      "reading_count = ? WHERE id = ?"),
-      end_session_(db, "UPDATE sessions SET ended = ? WHERE id = ?") {}
+      end_session_(db, "UPDATE sessions SET ended = ? WHERE id = ?"),
+      summaries_(db, "main") {}
 
 template <typename Body>
 void journal_store::in_transaction(Body body) {
@@ -40,6 +43,7 @@ void journal_store::in_transaction(Body body) {
     } catch (...) {
         sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         state_ = before;
+        open_buckets_stale_ = true;
         locks_.hold(state_.session);
         throw;
     }
@@ -86,7 +90,9 @@ void journal_store::start_session(const journal_entry& entry, const journal_sett
         .run();
     state_ = session_state{};
     state_.session = db_.last_insert_rowid();
+    state_.lidar = setting.identity.part_number == lidar_part_number;
     locks_.hold(state_.session);
+    open_buckets_.start(summaries_, state_.session, 0);
     state_.last_time = entry.time;
     insert_unit(entry.time, setting);
     insert_tank(entry.time, setting);
@@ -113,6 +119,7 @@ void journal_store::insert_line(const journal_batch& batch, const journal_entry&
     }
     insert_line_.run();
     state_.last_line = db_.last_insert_rowid();
+    if (entry.kind == journal_entry_kind::reading) summarise(entry, line);
     if (state_.first_line == 0) state_.first_line = state_.last_line;
     ++state_.line_count;
     state_.last_time = entry.time;
@@ -141,10 +148,22 @@ void journal_store::insert_tank(double time, const journal_setting& setting) {
         .run();
 }
 
+void journal_store::summarise(const journal_entry& entry, std::string_view line) {
+    // As the views compute the reading's time from what is stored: to the last bit.
+    summary_reading reading{state_.last_line, entry.time + (entry.recorded - entry.time), entry.range_mm, {}};
+    if (state_.lidar)
+        if (const std::optional<int64_t> brightness = brightness_in(line))
+            reading.brightness = static_cast<double>(*brightness);
+    open_buckets_.add(summaries_, reading);
+    ++state_.readings_written;
+}
+
 // Removal takes the oldest lines of the session being written between batches: its row, not
-// what the store last wrote, says where its lines begin and how many there are.
+// what the store last wrote, says where its lines begin and how many there are, and its open
+// buckets are taken up again as removal left them.
 void journal_store::load_counts() {
     if (state_.session == 0) return;
+    const int64_t first_line = state_.first_line;
     load_counts_.bind(1, state_.session);
     if (load_counts_.step()) {
         state_.first_line = load_counts_.is_null(0) ? 0 : load_counts_.whole(0);
@@ -153,10 +172,14 @@ void journal_store::load_counts() {
         state_.reading_count = load_counts_.whole(3);
     }
     load_counts_.reset();
+    if (open_buckets_stale_ || state_.first_line != first_line)
+        open_buckets_.start(summaries_, state_.session, state_.readings_written);
+    open_buckets_stale_ = false;
 }
 
 void journal_store::save_counts() {
     if (state_.session == 0) return;
+    open_buckets_.save(summaries_);
     update_counts_.bind(1, state_.last_time).bind(6, state_.session);
     if (state_.first_line != 0) update_counts_.bind(2, state_.first_line).bind(3, state_.last_line);
     update_counts_.bind(4, state_.line_count).bind(5, state_.reading_count).run();

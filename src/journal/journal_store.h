@@ -5,11 +5,14 @@
 #include "journal_batch.h"
 #include "session_locks.h"
 #include "sqlite_db.h"
+#include "summary_accumulator.h"
+#include "summary_table.h"
 
 namespace halvenmark {
 
 // Writes batches into an open journal, each in one transaction, and marks the session it
-// writes in `locks` as this program's.
+// writes in `locks` as this program's. A session's summaries are written with its readings,
+// in the same transaction.
 class journal_store {
 public:
     journal_store(sqlite_db& db, session_locks& locks);
@@ -29,11 +32,14 @@ private:
         int64_t line_count = 0;
         int64_t reading_count = 0;
         double last_time = 0;
+        int64_t readings_written = 0;  // since its start, removed ones too: the next one's number
+        bool lidar = false;
     };
 
     void write_entries(const journal_batch& batch);
     void start_session(const journal_entry& entry, const journal_setting& setting);
     void insert_line(const journal_batch& batch, const journal_entry& entry);
+    void summarise(const journal_entry& entry, std::string_view line);
     void insert_unit(double time, const journal_setting& setting);
     void insert_tank(double time, const journal_setting& setting);
     void load_counts();
@@ -53,6 +59,9 @@ private:
     sqlite_statement load_counts_;
     sqlite_statement update_counts_;
     sqlite_statement end_session_;
+    summary_table summaries_;
+    summary_accumulator open_buckets_;
+    bool open_buckets_stale_ = false;  // after a rollback
     session_state state_;
 };
 

@@ -14,6 +14,8 @@ bool journal_error::busy() const {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+bool journal_error::interrupted() const { return (code_ & 0xff) == SQLITE_INTERRUPT; }
+
 sqlite_db::sqlite_db(const std::string& path, mode how) {
     const int flags =
         how == mode::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;

@@ -21,6 +21,8 @@ public:
     bool damaged_file() const;
     // Another program holds the write lock; the same write may succeed later.
     bool busy() const;
+    // Cut short by sqlite3_interrupt.
+    bool interrupted() const;
 
 private:
     int code_;

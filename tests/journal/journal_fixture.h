@@ -90,6 +90,38 @@ struct journal_fixture : ::testing::Test {
         }
         past.flush();
     }
+    // One session whose readings have the ranges `ranges`, `spacing` seconds apart, handed
+    // to a journal of its own as the director hands them in; a lidar's carry a brightness of
+    // 100 plus the reading's number modulo 900, and every fifth reading comes with a line
+    // that is none. Gives the time of its first reading.
+    double journal_ranges(const std::vector<int64_t>& ranges, double spacing, bool lidar = false) {
+        journal book_of_them(journal_path, journal_limits{}, time);
+        book_of_them.session_started(session_start{time.now(),
+                                                   "0 - KD0161 Quillaro - S0",
+                                                   "S0",
+                                                   "KD0161 Quillaro",
+                                                   lidar ? "KD0214" : "KD0161",
+                                                   "",
+                                                   "V1.2.1",
+                                                   {},
+                                                   {}});
+        const double first = time.now() + spacing;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            time.advance(spacing);
+            const std::string brightness = std::to_string(1000 + (100 + i % 900)).substr(1);
+            const std::string line = lidar ? "L1000" + brightness + "\r" : "R01000 T80\r";
+            book_of_them.reading_accepted(accepted_reading{.arrival = time.now(),
+                                                           .time = time.now(),
+                                                           .range = ranges[i],
+                                                           .range_mm = ranges[i],
+                                                           .line = line});
+            if (i % 5 == 0) book_of_them.line_received(time.now(), "Ready\r");
+        }
+        time.advance(1);
+        book_of_them.session_ended(time.now());
+        book_of_them.flush();
+        return first;
+    }
     // The bytes of the journal's file and its log.
     uintmax_t file_and_log_bytes() {
         std::error_code no_log;

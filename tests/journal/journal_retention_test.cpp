@@ -8,6 +8,7 @@
 #include "journal_removal.h"
 #include "session_locks.h"
 #include "sqlite_db.h"
+#include "summary_check.h"
 
 namespace halvenmark {
 namespace {
@@ -189,6 +190,8 @@ TEST_F(retention, the_session_being_written_loses_its_oldest_lines_to_stay_withi
     EXPECT_EQ(s.last_line, count("SELECT max(id) FROM lines WHERE session = 1"));
     EXPECT_LT(s.reading_count, 3000);
     EXPECT_TRUE(s.ended.has_value());
+    // Its summaries followed its lines out, while it was written.
+    testing::expect_summaries_match_readings(journal_path, 1);
 }
 
 TEST_F(retention,

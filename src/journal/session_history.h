@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "journal_reader.h"  // session_summary, journal_reader, journal_error
+
+namespace halvenmark {
+
+class history_summaries;
+class line_readings;
+
+// What a stretch of a session's readings did: over first_time..last_time the range went
+// between min_mm and max_mm (exact: no spike is lost). One reading: first == last, min == max.
+struct history_span {
+    double first_time = 0;
+    double last_time = 0;
+    double min_mm = 0;
+    double max_mm = 0;
+    std::optional<double> min_brightness;  // the lidar's; none for other sensors
+    std::optional<double> max_brightness;
+    int64_t count = 0;  // readings in the span
+    double sum_mm = 0;  // for the mean of the statistics
+    std::optional<double> sum_brightness;
+};
+
+struct history_view {
+    std::vector<history_span> spans;  // oldest first, not overlapping
+    bool raw = false;                 // each span is one reading
+};
+
+// One session of a journal, read for drawing. Opens nothing itself: it reads through
+// `journal` (opened read-only, so it can read while the window program writes). Where the
+// session's summaries are missing or do not match its counts, the first view builds them
+// (kept in the journal where it can be written, else for this reader alone). Throws
+// journal_error on failure; an unknown session is journal_error too, with a clear message.
+class session_history {
+public:
+    session_history(journal_reader& journal, int64_t session);
+    ~session_history();
+
+    const session_summary& session() const;
+    bool lidar() const;  // its readings carry a brightness
+    // Time of the session's first and last accepted reading; none without readings.
+    std::optional<std::pair<double, double>> reading_times();
+
+    // The readings whose time lies in from..to, for a chart `columns` pixel columns wide: the
+    // coarsest summary level that still gives at least two spans a column, or the readings
+    // themselves when fewer than that many lie in the range. Never reads more than it shows.
+    history_view view(double from, double to, int columns);
+
+private:
+    journal_reader& journal_;
+    session_summary session_;
+    std::unique_ptr<history_summaries> summaries_;
+    std::unique_ptr<line_readings> readings_;
+};
+
+}  // namespace halvenmark
