@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <future>
 #include <thread>
 
 #include "journal_file.h"
@@ -30,14 +31,20 @@ struct journal_trouble : testing::journal_fixture {
         book->flush();
         EXPECT_NE(book->failure(), "");
     }
-    // Another program's write transaction on the journal, from now until `seconds` later.
-    std::thread hold_lock_for(double seconds) {
+    // Another program's write transaction on the journal, from now until `released` is ready.
+    std::thread hold_lock_until(std::shared_future<void> released) {
         auto other = std::make_shared<sqlite_db>(journal_path, sqlite_db::mode::read_write_create);
         other->exec("BEGIN IMMEDIATE");
-        return std::thread([other, seconds] {
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        return std::thread([other, released] {
+            released.wait();
             other->exec("COMMIT");
         });
+    }
+    // Likewise from now until `seconds` later.
+    std::thread hold_lock_for(double seconds) {
+        return hold_lock_until(std::async(std::launch::async, [seconds] {
+                                   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                               }).share());
     }
     static bool said(const std::vector<std::string>& lines, const std::string& start) {
         for (const std::string& line : lines)
@@ -176,7 +183,14 @@ TEST_F(journal_trouble, a_file_locked_at_the_start_is_waited_for_and_then_writte
 
 TEST_F(journal_trouble, what_waits_for_a_locked_file_is_bounded_and_what_did_not_fit_is_said) {
     journal_one_session(1);
-    std::thread other = hold_lock_for(2.5);
+    // Held longer than a writer's wait for the lock, and at least until every line is handed
+    // in, however slowly that goes on a busy machine.
+    std::promise<void> all_handed_in;
+    std::shared_future<void> handed_in = all_handed_in.get_future().share();
+    std::thread other = hold_lock_until(std::async(std::launch::async, [handed_in] {
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                                            handed_in.wait();
+                                        }).share());
     ::testing::internal::CaptureStdout();
     {
         journal book(journal_path, {}, time);
@@ -185,6 +199,7 @@ TEST_F(journal_trouble, what_waits_for_a_locked_file_is_bounded_and_what_did_not
         for (size_t i = 0; i < journal::most_waiting + 10; ++i)
             book.line_received(time.now(), "R01000 T80\r");
         book.session_ended(time.now());
+        all_handed_in.set_value();
         book.flush();
     }
     other.join();
