@@ -7,14 +7,26 @@ namespace halvenmark {
 void value_summary::add(double value) {
     min = count == 0 ? value : std::min(min, value);
     max = count == 0 ? value : std::max(max, value);
+    if (count > 0) {
+        const double mean_before = sum / static_cast<double>(count);
+        const double mean_after = (sum + value) / static_cast<double>(count + 1);
+        m2 += (value - mean_before) * (value - mean_after);
+    }
     sum += value;
     ++count;
 }
 
 void value_summary::merge(const value_summary& other) {
     if (other.count == 0) return;
-    min = count == 0 ? other.min : std::min(min, other.min);
-    max = count == 0 ? other.max : std::max(max, other.max);
+    if (count == 0) {
+        *this = other;
+        return;
+    }
+    min = std::min(min, other.min);
+    max = std::max(max, other.max);
+    const auto n = static_cast<double>(count), m = static_cast<double>(other.count);
+    const double apart = other.sum / m - sum / n;
+    m2 += other.m2 + apart * apart * n * m / (n + m);
     sum += other.sum;
     count += other.count;
 }

@@ -19,12 +19,15 @@ constexpr int64_t bucket_readings(int level) {
     return readings;
 }
 
-// The count, minimum, maximum and sum of some values.
+// The count, minimum, maximum and sum of some values, and the sum of the squares of their
+// differences from their mean, from which their standard deviation follows. Kept as it is
+// rather than as a sum of squares, which would lose the spread of values far from zero.
 struct value_summary {
     int64_t count = 0;
     double min = 0;
     double max = 0;
     double sum = 0;
+    double m2 = 0;
 
     void add(double value);
     void merge(const value_summary& other);

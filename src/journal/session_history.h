@@ -24,8 +24,12 @@ struct history_span {
     std::optional<double> min_brightness;  // the lidar's; none for other sensors
     std::optional<double> max_brightness;
     int64_t count = 0;  // readings in the span
-    double sum_mm = 0;  // for the mean of the statistics
+    // For the statistics: the sums, and the sums of the squares of the readings' differences
+    // from the span's mean.
+    double sum_mm = 0;
+    double m2_mm = 0;
     std::optional<double> sum_brightness;
+    std::optional<double> m2_brightness;
 };
 
 struct history_view {

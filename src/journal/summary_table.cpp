@@ -26,10 +26,12 @@ CREATE TABLE IF NOT EXISTS {}.reading_summaries(
     range_min REAL NOT NULL,
     range_max REAL NOT NULL,
     range_sum REAL NOT NULL,
+    range_m2 REAL NOT NULL,
     brightness_count INTEGER NOT NULL,
     brightness_min REAL,
     brightness_max REAL,
     brightness_sum REAL,
+    brightness_m2 REAL,
     PRIMARY KEY(session, level, bucket)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS {}.summary_builds(
     session INTEGER PRIMARY KEY,
@@ -40,7 +42,7 @@ CREATE TABLE IF NOT EXISTS {}.summary_builds(
 
 constexpr const char* bucket_columns =
     "level, bucket, first_line, last_line, first_time, last_time, count, range_min, range_max, range_sum, "
-    "brightness_count, brightness_min, brightness_max, brightness_sum";
+    "range_m2, brightness_count, brightness_min, brightness_max, brightness_sum, brightness_m2";
 
 // `text` with every "{}" replaced by `schema`.
 std::string in_schema(std::string text, const std::string& schema) {
@@ -57,9 +59,10 @@ reading_bucket bucket_of(const sqlite_statement& row) {
     bucket.last_line = row.whole(3);
     bucket.first_time = row.real(4);
     bucket.last_time = row.real(5);
-    bucket.range = value_summary{row.whole(6), row.real(7), row.real(8), row.real(9)};
-    if (row.whole(10) > 0)
-        bucket.brightness = value_summary{row.whole(10), row.real(11), row.real(12), row.real(13)};
+    bucket.range = value_summary{row.whole(6), row.real(7), row.real(8), row.real(9), row.real(10)};
+    if (row.whole(11) > 0)
+        bucket.brightness =
+            value_summary{row.whole(11), row.real(12), row.real(13), row.real(14), row.real(15)};
     return bucket;
 }
 
@@ -76,7 +79,7 @@ summary_table::summary_table(sqlite_db& db, std::string schema)
                "SELECT id, first_line, last_line, reading_count, part_number = ?2 FROM main.sessions WHERE "
                "id = ?1"),
       put_(db, in_schema(std::string("INSERT OR REPLACE INTO {}.reading_summaries(session, ") +
-                             bucket_columns + ") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                             bucket_columns + ") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                          schema_)
                    .c_str()),
       get_(db, in_schema(std::string("SELECT ") + bucket_columns +
@@ -151,9 +154,13 @@ void summary_table::put(int64_t session, const reading_bucket& bucket) {
         .bind(9, bucket.range.min)
         .bind(10, bucket.range.max)
         .bind(11, bucket.range.sum)
-        .bind(12, bucket.brightness.count);
+        .bind(12, bucket.range.m2)
+        .bind(13, bucket.brightness.count);
     if (bucket.brightness.count > 0)
-        put_.bind(13, bucket.brightness.min).bind(14, bucket.brightness.max).bind(15, bucket.brightness.sum);
+        put_.bind(14, bucket.brightness.min)
+            .bind(15, bucket.brightness.max)
+            .bind(16, bucket.brightness.sum)
+            .bind(17, bucket.brightness.m2);
     put_.run();
 }
 

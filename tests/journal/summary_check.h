@@ -10,10 +10,21 @@
 
 namespace halvenmark::testing {
 
+// The sum of the squares of the ranges' differences from their mean, counted the plain way.
+inline double spread_of(const std::vector<summary_reading>& readings, size_t first, size_t after) {
+    double sum = 0;
+    for (size_t i = first; i < after; ++i) sum += readings[i].range_mm;
+    const double mean = sum / static_cast<double>(after - first);
+    double spread = 0;
+    for (size_t i = first; i < after; ++i)
+        spread += (readings[i].range_mm - mean) * (readings[i].range_mm - mean);
+    return spread;
+}
+
 // Checks every summary of `session` at every level against its readings counted one by one:
 // the buckets of a level follow each other without gaps, together hold each reading once,
-// all but the first and last are full, and each one's count, minimum, maximum and sum are
-// those of the readings between its first and last line.
+// all but the first and last are full, and each one's count, minimum, maximum, sum and spread
+// are those of the readings between its first and last line.
 inline void expect_summaries_match_readings(const std::string& path, int64_t session) {
     SCOPED_TRACE("session " + std::to_string(session));
     sqlite_db db(path, sqlite_db::mode::read_only);
@@ -49,6 +60,8 @@ inline void expect_summaries_match_readings(const std::string& path, int64_t ses
             EXPECT_EQ(bucket.range.min, counted.range.min);
             EXPECT_EQ(bucket.range.max, counted.range.max);
             EXPECT_DOUBLE_EQ(bucket.range.sum, counted.range.sum);
+            EXPECT_NEAR(bucket.range.m2, spread_of(readings, at - counted.count(), at),
+                        1e-6 * (1 + counted.range.m2));
             EXPECT_EQ(bucket.last_line, counted.last_line);
             EXPECT_EQ(bucket.first_time, counted.first_time);
             EXPECT_EQ(bucket.last_time, counted.last_time);
