@@ -53,6 +53,7 @@ public:
     std::optional<int64_t> ask_integer(const std::string&, const std::string&) override {
         return std::nullopt;
     }
+    std::optional<std::size_t> ask_choice(const choice_request&) override { return std::nullopt; }
 };
 
 struct figures {

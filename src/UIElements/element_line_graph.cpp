@@ -30,6 +30,9 @@ line_graph::line_graph(QWidget* master, const line_graph_options& o)
 
 void line_graph::update_plot(int) {
     const bool data_changed = series.merge_waiting();
+    // A recording in view stays as the operator put it; the live readings show again from
+    // the moment it closes.
+    if (history_) return;
     const bool settings_changed = !drawn_ || !drawn_->same_as(*this);
     if (!data_changed && !settings_changed) return;
     // A new x caption is a new axis (readings, or the envelope's distances): a view the
@@ -50,8 +53,18 @@ bool line_graph::frame_settings::same_as(const line_graph& graph) const {
 }
 
 void line_graph::draw_frame() {
+    if (history_)
+        draw_history_frame();
+    else
+        draw_live_frame();
+    ++frames_drawn_;
+}
+
+void line_graph::draw_live_frame() {
     const bool second = series.display_second_dataset;
     shown_ = ranges_to_show();
+    chart_.use_time_axis(false);
+    chart_.show_marker(true);
     chart_.set_captions(x_axis_text, y_axis_text);
     // The left axis is in the display unit; its labels need that unit's decimals.
     chart_.set_ranges(shown_.x, shown_.y, shown_.y2, unit_decimals(y_unit));
@@ -61,10 +74,15 @@ void line_graph::draw_frame() {
     chart_.show_legend(second);
     if (statistics_shown_) chart_.show_statistics(statistics_text());
     redraw();
-    ++frames_drawn_;
 }
 
 void line_graph::redraw() {
+    if (history_) {
+        read_history_in_view();
+        canvas->update(chart_.prepare(canvas->size(), {{}, {}, history_->range_line()},
+                                      {{}, {}, history_->brightness_line()}));
+        return;
+    }
     const chart_series primary{series.xdata, series.ydata};
     const chart_series secondary{series.xdata2, series.ydata2};
     canvas->update(chart_.prepare(canvas->size(), primary, secondary));

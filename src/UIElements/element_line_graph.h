@@ -12,6 +12,7 @@
 #include "element_placement.h"
 #include "line_graph_chart.h"
 #include "line_graph_data.h"
+#include "line_graph_history.h"
 #include "line_graph_ranges.h"
 
 namespace halvenmark::UIElements {
@@ -28,6 +29,9 @@ struct line_graph_options {
     std::string sticky = "NSEW";
     padding padx = {0, 0};
 };
+
+// A menu item of the chart that its keys reach while the chart has the keyboard.
+QAction* add_chart_action(QMenu* menu, QWidget* keys_owner, const QString& text, QList<QKeySequence> keys);
 
 // The window's chart: a primary series on the left axis, an optional secondary series on the
 // right axis and a red vertical marker, over a shared x axis. Points wait in `series` until
@@ -96,6 +100,17 @@ public:
     // The dialogs "Save Chart As..." asks through; without them it stays disabled.
     void use_dialogs(dialogs& ask);
 
+    // Recorded sessions (element_line_graph_history.cpp): "History..." in the menu lists the
+    // library's sessions through the dialogs and shows the chosen one. Without a library, or
+    // without dialogs, the item stays hidden.
+    void use_history(chart_history_library& library);
+    void choose_history();
+    // Shows a recorded session in place of the live readings, the whole of it in view and
+    // paused, its time of day along the bottom axis, until the operator follows live again.
+    // Live readings go on being merged meanwhile, and are drawn again from then.
+    void show_history(std::unique_ptr<chart_history> history);
+    bool history_shown() const { return history_ != nullptr; }
+
     // The operator's menu, at a point of the screen; at the plot's top left without one.
     void open_context_menu(std::optional<QPoint> global = std::nullopt);
 
@@ -123,6 +138,7 @@ public:
     QAction* zoom_in_action;
     QAction* zoom_out_action;
     QAction* statistics_action;
+    QAction* history_action = nullptr;  // once use_history() gave the chart recordings
     QAction* copy_action;
     QAction* save_action;
 
@@ -146,7 +162,14 @@ private:
     };
 
     void draw_frame();
+    void draw_live_frame();
     shown_ranges ranges_to_show() const;
+    void draw_history_frame();
+    void read_history_in_view();
+    void close_history();
+    std::string history_statistics_text() const;
+    void tell_history_failed(const std::string& reason);
+    std::string history_caption() const;
 
     void build_tools();
     user_view current_view() const;
@@ -158,6 +181,17 @@ private:
     shown_ranges shown_;
     user_view view_;
     dialogs* ask_ = nullptr;
+    chart_history_library* library_ = nullptr;
+    std::unique_ptr<chart_history> history_;
+    // What the history's lines were last read for: a change of the y axes alone reads nothing.
+    struct history_read {
+        axis_range x;
+        int columns = 0;
+        bool operator==(const history_read&) const = default;
+    };
+    std::optional<history_read> history_read_;
+    // Its ranges are in the display unit it was opened in, whatever the unit is later.
+    std::string history_unit_, history_y_caption_;
     bool statistics_shown_ = false;
     line_graph_chart chart_;
 };

@@ -19,7 +19,9 @@ namespace {
 constexpr double zoom_step = 0.8;
 constexpr double menu_inset = 8;
 
-QAction* add_action(QMenu* menu, QWidget* keys_owner, const QString& text, QList<QKeySequence> keys) {
+}  // namespace
+
+QAction* add_chart_action(QMenu* menu, QWidget* keys_owner, const QString& text, QList<QKeySequence> keys) {
     QAction* action = menu->addAction(text);
     action->setShortcuts(keys);
     // The keys work while the chart (or its open menu) has the keyboard, and nowhere else.
@@ -28,21 +30,19 @@ QAction* add_action(QMenu* menu, QWidget* keys_owner, const QString& text, QList
     return action;
 }
 
-}  // namespace
-
 void line_graph::build_tools() {
     context_menu = new QMenu(canvas);
     context_menu->setAccessibleName("Chart Menu");
-    pause_action = add_action(context_menu, canvas, "Pause", {Qt::Key_Space});
+    pause_action = add_chart_action(context_menu, canvas, "Pause", {Qt::Key_Space});
     pause_action->setAutoRepeat(false);  // a held Space toggles once
-    zoom_in_action = add_action(context_menu, canvas, "Zoom In", {Qt::Key_Plus, Qt::Key_Equal});
-    zoom_out_action = add_action(context_menu, canvas, "Zoom Out", {Qt::Key_Minus});
+    zoom_in_action = add_chart_action(context_menu, canvas, "Zoom In", {Qt::Key_Plus, Qt::Key_Equal});
+    zoom_out_action = add_chart_action(context_menu, canvas, "Zoom Out", {Qt::Key_Minus});
     context_menu->addSeparator();
-    statistics_action = add_action(context_menu, canvas, "Show Statistics", {});
+    statistics_action = add_chart_action(context_menu, canvas, "Show Statistics", {});
     statistics_action->setCheckable(true);
     context_menu->addSeparator();
-    copy_action = add_action(context_menu, canvas, "Copy Data", {QKeySequence::Copy});
-    save_action = add_action(context_menu, canvas, "Save Chart As...", {QKeySequence::Save});
+    copy_action = add_chart_action(context_menu, canvas, "Copy Data", {QKeySequence::Copy});
+    save_action = add_chart_action(context_menu, canvas, "Save Chart As...", {QKeySequence::Save});
     save_action->setEnabled(false);
 
     QObject::connect(pause_action, &QAction::triggered, this, [this] { toggle_pause(); });
@@ -60,6 +60,7 @@ void line_graph::build_tools() {
 void line_graph::use_dialogs(dialogs& ask) {
     ask_ = &ask;
     save_action->setEnabled(true);
+    if (history_action) history_action->setVisible(true);
 }
 
 // The menu and the note follow a change between following live and paused.
@@ -71,7 +72,8 @@ void line_graph::show_view_state() {
 void line_graph::show_statistics(bool on) { statistics_action->setChecked(on); }
 
 std::string line_graph::statistics_text() const {
-    const std::string heading = y_unit.empty() ? y_axis_text : y_axis_text + " (" + y_unit + ")";
+    if (history_) return history_statistics_text();
+    const std::string heading = statistics_heading(y_axis_text, y_unit);
     std::vector<statistics_column> columns{
         {heading, statistics_of(values_in_view(series.xdata, series.ydata, shown_.x))}};
     if (series.display_second_dataset)
@@ -81,7 +83,8 @@ std::string line_graph::statistics_text() const {
 }
 
 void line_graph::copy_data() const {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(readings_csv(series, shown_.x)));
+    const std::string csv = history_ ? history_->csv() : readings_csv(series, shown_.x);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(csv));
 }
 
 void line_graph::save_chart_as() {

@@ -15,7 +15,8 @@ axis_pixels y_pixels(const QRectF& area) { return {area.top(), area.height(), tr
 
 void line_graph::clear_data() {
     series.clear_data();
-    follow_live();
+    // A recording in view shows nothing of the live readings.
+    if (!history_) follow_live();
 }
 
 void line_graph::pause() {
@@ -23,6 +24,7 @@ void line_graph::pause() {
 }
 
 void line_graph::follow_live() {
+    close_history();
     if (!following()) set_view({});
 }
 

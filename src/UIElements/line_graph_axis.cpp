@@ -37,7 +37,7 @@ bool chart_axis::set(const axis_range& range, const axis_ticks& ticks, const QFo
     laid_out_.clear();
     widths_.clear();
     for (double value : values_) {
-        labels_.push_back(QString::fromStdString(tick_label(value, ticks.decimals)));
+        labels_.push_back(QString::fromStdString(tick_label(value, ticks)));
         laid_out_.emplace_back(labels_.back());
         laid_out_.back().setTextFormat(Qt::PlainText);
         laid_out_.back().prepare(QTransform(), font);

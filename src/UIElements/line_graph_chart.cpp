@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <cmath>
 
+#include "line_graph_time_ticks.h"
+
 namespace halvenmark::UIElements {
 
 namespace {
@@ -11,6 +13,8 @@ constexpr int caption_points = 13;
 // Tick intervals across each axis at most; the x axis has the room for more labels.
 constexpr int x_tick_intervals = 10;
 constexpr int y_tick_intervals = 8;
+// Times of day take twice the room of counts.
+constexpr int time_tick_intervals = 8;
 // Counts, distances in millimetres and brightness are whole.
 constexpr int whole_decimals = 0;
 constexpr double overlay_inset = 8;
@@ -87,7 +91,10 @@ void line_graph_chart::set_captions(const std::string& x, const std::string& lef
 
 void line_graph_chart::set_ranges(const axis_range& x, const axis_range& left, const axis_range& right,
                                   int left_decimals) {
-    x_.set(x, ticks_for(x, x_tick_intervals, whole_decimals), label_font_, label_metrics_);
+    x_.set(
+        x,
+        time_axis_ ? time_ticks_for(x, time_tick_intervals) : ticks_for(x, x_tick_intervals, whole_decimals),
+        label_font_, label_metrics_);
     y_.set(left, ticks_for(left, y_tick_intervals, left_decimals), label_font_, label_metrics_);
     y2_.set(right, ticks_for(right, y_tick_intervals, whole_decimals), label_font_, label_metrics_);
 }
@@ -210,6 +217,11 @@ void line_graph_chart::draw_line(drawn_line& line, chart_series series, const ch
 }
 
 void line_graph_chart::draw_marker() {
+    if (!marker_shown_) {
+        draw_line(marker_, {}, y_);
+        marker_.given = 0;
+        return;
+    }
     const double at[] = {marker_x_, marker_x_};
     const double from_to[] = {y_.range().lower, y_.range().upper};
     draw_line(marker_, {at, from_to}, y_);

@@ -50,9 +50,15 @@ public:
     // most; the bottom and the right axis's labels are whole.
     void set_captions(const std::string& x, const std::string& left);
     void set_ranges(const axis_range& x, const axis_range& left, const axis_range& right, int left_decimals);
+    // The bottom axis as times of day (seconds since the epoch, labelled in local time) rather
+    // than numbers.
+    void use_time_axis(bool on) { time_axis_ = on; }
+    bool time_axis() const { return time_axis_; }
     // The right axis with its caption and the secondary line.
     void show_right_axis(bool shown) { right_shown_ = shown; }
     void set_marker_x(double x) { marker_x_ = x; }
+    // The red marker, drawn unless hidden.
+    void show_marker(bool shown) { marker_shown_ = shown; }
     // The legend's two entries, "Range" and "Brightness", in the plot's upper left corner.
     void show_legend(bool shown) { legend_shown_ = shown; }
     // The statistics in the plot's upper right corner, in a fixed-width font; empty hides them.
@@ -134,6 +140,8 @@ private:
     fitted_caption x_shown_, y_shown_, right_shown_caption_;
     chart_axis x_{chart_axis::side::bottom}, y_{chart_axis::side::left}, y2_{chart_axis::side::right};
     bool right_shown_ = false;
+    bool time_axis_ = false;
+    bool marker_shown_ = true;
     double marker_x_ = 0;
     bool legend_shown_ = false;
     chart_note statistics_;

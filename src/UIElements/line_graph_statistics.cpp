@@ -84,4 +84,8 @@ std::string statistics_table(const std::vector<statistics_column>& columns) {
     return table;
 }
 
+std::string statistics_heading(const std::string& caption, const std::string& unit) {
+    return unit.empty() ? caption : caption + " (" + unit + ")";
+}
+
 }  // namespace halvenmark::UIElements

@@ -29,4 +29,7 @@ struct statistics_column {
 // and a dash for the figures of a series with nothing in view.
 std::string statistics_table(const std::vector<statistics_column>& columns);
 
+// A column's heading: the axis's caption, with its unit where it has one ("Range (mm)").
+std::string statistics_heading(const std::string& caption, const std::string& unit);
+
 }  // namespace halvenmark::UIElements

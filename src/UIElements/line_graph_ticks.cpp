@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "line_graph_time_ticks.h"
+
 namespace halvenmark::UIElements {
 
 namespace {
@@ -42,9 +44,9 @@ void tick_values(const axis_range& range, const axis_ticks& ticks, std::vector<d
     if (!(ticks.interval > 0) || !std::isfinite(range.lower) || !std::isfinite(range.upper)) return;
     // Each value from its own multiple, so rounding errors do not pile up along the axis. The
     // bound stops an interval far finer than the values' precision.
-    const double first = std::ceil(range.lower / ticks.interval);
+    const double first = std::ceil((range.lower - ticks.origin) / ticks.interval);
     for (int i = 0; i < most_ticks; ++i) {
-        const double value = (first + i) * ticks.interval;
+        const double value = ticks.origin + (first + i) * ticks.interval;
         if (value > range.upper) break;
         out.push_back(value == 0 ? 0.0 : value);  // no "-0" label
     }
@@ -54,6 +56,11 @@ std::string tick_label(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+std::string tick_label(double value, const axis_ticks& ticks) {
+    return ticks.form == tick_form::number ? tick_label(value, ticks.decimals)
+                                           : time_tick_label(value, ticks);
 }
 
 int unit_decimals(const std::string& unit) { return unit == "cm" || unit == "in" ? 2 : 0; }

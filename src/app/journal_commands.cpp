@@ -6,11 +6,10 @@
 #include <ctime>
 #include <filesystem>
 
-#include "device_text.h"
 #include "entry_reading.h"
 #include "journal_export.h"
 #include "output_file.h"
-#include "reading_report.h"
+#include "session_listing.h"
 
 namespace halvenmark {
 
@@ -18,30 +17,16 @@ namespace {
 
 constexpr int done = 0, failed = 1, not_understood = 2;
 
-// Local time with its offset from UTC, as ISO 8601 has it: 2024-01-31 13:00:00+01:00.
-std::string local_time_text(double seconds) {
-    if (!plausible_time(seconds)) return "invalid";
-    const auto whole = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    if (!localtime_r(&whole, &local)) return "invalid";
-    char text[48];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    const long offset = std::labs(local.tm_gmtoff) / 60;
-    std::snprintf(text + length, sizeof text - length, "%c%02ld:%02ld", local.tm_gmtoff < 0 ? '-' : '+',
-                  offset / 60, offset % 60);
-    return text;
+// The fields of a row apart by tabs.
+void put_row(std::ostream& out, const std::vector<std::string>& fields) {
+    for (size_t i = 0; i < fields.size(); ++i) out << (i == 0 ? "" : "\t") << fields[i];
+    out << '\n';
 }
 
-// One line per session, its fields apart by tabs, under a line that names them. What the
-// sensor told about itself is shown with its control characters escaped.
+// One line per session under a line that names the fields.
 int list_sessions(journal_reader& journal, std::ostream& out) {
-    out << "Session\tStart\tEnd\tSensor\tNickname\tReadings\n";
-    for (const session_summary& s : journal.sessions()) {
-        out << s.id << '\t' << local_time_text(s.started) << '\t'
-            << (s.ended ? local_time_text(*s.ended) : "unfinished") << '\t'
-            << device_text(s.identity.description) << " (" << device_text(s.identity.serial_number) << ")\t"
-            << s.identity.nickname << '\t' << s.reading_count << '\n';
-    }
+    put_row(out, session_headings());
+    for (const session_summary& s : journal.sessions()) put_row(out, session_fields(s));
     out << std::flush;
     return out ? done : failed;
 }
@@ -80,16 +65,6 @@ int export_one(journal_reader& journal, const program_options& options, const st
 }
 
 }  // namespace
-
-std::string journal_unreadable(const std::string& journal_path) {
-    std::error_code unreadable;
-    const std::filesystem::file_status journal_status = std::filesystem::status(journal_path, unreadable);
-    if (journal_status.type() == std::filesystem::file_type::not_found)
-        return "no journal at " + journal_path;
-    // A folder of another user on the way, a loop of links.
-    if (unreadable) return "cannot read " + journal_path + ": " + unreadable.message();
-    return {};
-}
 
 int run_journal_command(const program_options& options, const std::string& journal_path, std::ostream& out,
                         std::ostream& err) {

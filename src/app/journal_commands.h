@@ -14,8 +14,4 @@ namespace halvenmark {
 int run_journal_command(const program_options& options, const std::string& journal_path, std::ostream& out,
                         std::ostream& err);
 
-// Why the journal at `journal_path` cannot be read, in a few words ("no journal at ..."); empty
-// when it is there to be opened.
-std::string journal_unreadable(const std::string& journal_path);
-
 }  // namespace halvenmark

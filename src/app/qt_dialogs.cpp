@@ -1,12 +1,16 @@
 #include "qt_dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <climits>
 #include <memory>
 
@@ -27,6 +31,28 @@ int show_message_box(QWidget* parent, QMessageBox::Icon icon, const std::string&
     QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), buttons, parent);
     use_message_font(box.findChild<QLabel*>("qt_msgbox_label"));
     return box.exec();
+}
+
+// The rows as a list with a column per heading, the first row chosen, so that Return takes it
+// and the arrow keys move from it; a double click takes a row too.
+QTreeWidget* choice_list(QDialog& dialog, const choice_request& request) {
+    auto* list = new QTreeWidget(&dialog);
+    list->setAccessibleName(QString::fromStdString(request.title));
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    QStringList headings;
+    for (const std::string& heading : request.headings) headings << QString::fromStdString(heading);
+    list->setHeaderLabels(headings);
+    for (const std::vector<std::string>& row : request.rows) {
+        QStringList fields;
+        for (const std::string& field : row) fields << QString::fromStdString(field);
+        list->addTopLevelItem(new QTreeWidgetItem(fields));
+    }
+    for (int column = 0; column < list->columnCount(); ++column) list->resizeColumnToContents(column);
+    if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
+    QObject::connect(list, &QTreeWidget::itemActivated, &dialog, &QDialog::accept);
+    return list;
 }
 
 }  // namespace
@@ -114,6 +140,28 @@ std::optional<int64_t> qt_dialogs::ask_integer(const std::string& title, const s
     });
     if (!shown) return std::nullopt;
     return *value;
+}
+
+std::optional<std::size_t> qt_dialogs::ask_choice(const choice_request& request) {
+    auto chosen = std::make_shared<std::optional<std::size_t>>();
+    bool shown = run_on_ui_thread([&, chosen] {
+        QDialog dialog(parent_);
+        dialog.setWindowTitle(QString::fromStdString(request.title));
+        auto* layout = new QVBoxLayout(&dialog);
+        if (!request.text.empty())
+            layout->addWidget(new QLabel(QString::fromStdString(request.text), &dialog));
+        QTreeWidget* list = choice_list(dialog, request);
+        layout->addWidget(list);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        dialog.resize(list->header()->length() + 60, 400);
+        if (dialog.exec() != QDialog::Accepted || list->currentItem() == nullptr) return;
+        *chosen = static_cast<std::size_t>(list->indexOfTopLevelItem(list->currentItem()));
+    });
+    if (!shown) return std::nullopt;
+    return *chosen;
 }
 
 }  // namespace halvenmark

@@ -25,6 +25,7 @@ public:
     bool ask_yes_no(const std::string& title, const std::string& text) override;
     std::optional<std::string> ask_save_file_name(const save_file_request& request) override;
     std::optional<int64_t> ask_integer(const std::string& title, const std::string& text) override;
+    std::optional<std::size_t> ask_choice(const choice_request& request) override;
 
 private:
     // Runs `show` on the UI thread and waits for it; false when closing came first.

@@ -6,7 +6,7 @@
 
 #include "gateway.h"
 #include "journal.h"
-#include "journal_commands.h"
+#include "journal_reader.h"
 #include "qt_dialogs.h"
 #include "session_replay.h"
 #include "window_program.h"

@@ -9,6 +9,7 @@
 #include "application.h"
 #include "device_backend.h"
 #include "journal.h"
+#include "journal_history_library.h"
 #include "publishing.h"
 
 namespace halvenmark {
@@ -31,6 +32,21 @@ void tell(application& program, const std::string& line) {
     std::cout << (line + "\n") << std::flush;
     program.from_director().push(queue_message("add_log_msg").with("data", line + "\n"));
 }
+
+// The chart's "History..." on the journal: the director's recording tells it which sensor is
+// connected, the window in which unit to show a session.
+class chart_recordings {
+public:
+    chart_recordings(application& program, const std::string& journal_path)
+        : library_(journal_path, sensor_, [&program] { return program.window()->state.unit(); }) {
+        program.add_recording_sink(sensor_);
+        program.window()->range_graph_display->use_history(library_);
+    }
+
+private:
+    connected_sensor sensor_;
+    journal_history_library library_;
+};
 
 // The program built: shows the window and runs until it is closed or `endings` sees a signal.
 int run_application(application& program, qt_dialogs& ask, signal_watch& endings) {
@@ -61,6 +77,7 @@ int run_window_program(const program_options& options, qt_dialogs& ask, signal_w
     auto publisher =
         start_publishing(options.mqtt, [&program](const std::string& line) { tell(program, line); });
     if (publisher) program.add_recording_sink(*publisher);
+    chart_recordings recordings(program, default_journal_file);
     return run_application(program, ask, endings);
 }
 
@@ -70,6 +87,7 @@ int run_window_replay(session_replay& replay, qt_dialogs& ask, signal_watch& end
     application program(replay.driver(), replay.time(), ask, replay.nickname_file());
     program.window()->show_replay(replay.title_note(), replay.starting_unit(), replay.starting_tank());
     replay.on_end([&program, text = replay.end_text()] { tell(program, text); });
+    chart_recordings recordings(program, default_journal_file);
     return run_application(program, ask, endings);
 }
 

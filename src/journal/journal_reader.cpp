@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include "journal_schema.h"
 #include "journal_units.h"
 
@@ -122,6 +124,16 @@ session_lines::session_lines(journal_reader& journal, const session_summary& ses
 
 display_unit session_lines::unit() const {
     return unit_of_code(statement_.whole(3)).value_or(display_unit::millimetres);
+}
+
+std::string journal_unreadable(const std::string& journal_path) {
+    std::error_code unreadable;
+    const std::filesystem::file_status journal_status = std::filesystem::status(journal_path, unreadable);
+    if (journal_status.type() == std::filesystem::file_type::not_found)
+        return "no journal at " + journal_path;
+    // A folder of another user on the way, a loop of links.
+    if (unreadable) return "cannot read " + journal_path + ": " + unreadable.message();
+    return {};
 }
 
 }  // namespace halvenmark

@@ -46,6 +46,10 @@ private:
     int64_t version_ = 0;
 };
 
+// Why the journal at `journal_path` cannot be read, in a few words ("no journal at ..."); empty
+// when it is there to be opened.
+std::string journal_unreadable(const std::string& journal_path);
+
 // The lines of one session as the director recorded them, oldest first (the lines it skipped
 // left out); with `readings_only`, the accepted readings alone.
 class session_lines {

@@ -49,6 +49,10 @@ public:
         record(title);
         return std::nullopt;
     }
+    std::optional<std::size_t> ask_choice(const choice_request& request) override {
+        record(request.title);
+        return std::nullopt;
+    }
     std::vector<std::string> asked() const {
         std::lock_guard lock(mutex_);
         return asked_;

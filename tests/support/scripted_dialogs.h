@@ -14,15 +14,17 @@ namespace halvenmark::testing {
 class scripted_dialogs final : public dialogs {
 public:
     struct asked {
-        std::string kind;  // "error", "yes_no", "save_file", "integer"
+        std::string kind;  // "error", "yes_no", "save_file", "integer", "choice"
         std::string title;
         std::string text;
         save_file_request save_request;
+        choice_request choice;
     };
 
-    std::deque<bool> yes_no_answers;                      // empty: "no"
-    std::deque<std::optional<std::string>> save_answers;  // empty: cancelled
-    std::deque<std::optional<int64_t>> integer_answers;   // empty: cancelled
+    std::deque<bool> yes_no_answers;                        // empty: "no"
+    std::deque<std::optional<std::string>> save_answers;    // empty: cancelled
+    std::deque<std::optional<int64_t>> integer_answers;     // empty: cancelled
+    std::deque<std::optional<std::size_t>> choice_answers;  // empty: cancelled
 
     void error_box(const std::string& title, const std::string& text) override {
         record({"error", title, text, {}});
@@ -38,6 +40,10 @@ public:
     std::optional<int64_t> ask_integer(const std::string& title, const std::string& text) override {
         record({"integer", title, text, {}});
         return take(integer_answers, std::optional<int64_t>());
+    }
+    std::optional<std::size_t> ask_choice(const choice_request& request) override {
+        record({"choice", request.title, request.text, {}, request});
+        return take(choice_answers, std::optional<std::size_t>());
     }
 
     std::vector<asked> log() const {
