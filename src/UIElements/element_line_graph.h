@@ -105,10 +105,10 @@ public:
     // without dialogs, the item stays hidden.
     void use_history(chart_history_library& library);
     void choose_history();
-    // Shows a recorded session in place of the live readings, the whole of it in view and
-    // paused, its time of day along the bottom axis, until the operator follows live again.
-    // Live readings go on being merged meanwhile, and are drawn again from then.
-    void show_history(std::unique_ptr<chart_history> history);
+    // Shows a recorded session in place of the live readings, paused, its time of day along
+    // the bottom axis, until the operator follows live again: the whole of it in view, or the
+    // times given. Live readings go on being merged meanwhile, and are drawn again from then.
+    void show_history(std::unique_ptr<chart_history> history, std::optional<axis_range> times = std::nullopt);
     bool history_shown() const { return history_ != nullptr; }
 
     // The operator's menu, at a point of the screen; at the plot's top left without one.

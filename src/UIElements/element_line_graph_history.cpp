@@ -76,14 +76,14 @@ void line_graph::tell_history_failed(const std::string& reason) {
 
 // The y axes are scaled to the whole session once, as the frame step scales them to the live
 // readings; from then on they stay where the operator puts them.
-void line_graph::show_history(std::unique_ptr<chart_history> history) {
-    const std::optional<axis_range> times = history->times();
+void line_graph::show_history(std::unique_ptr<chart_history> history, std::optional<axis_range> times) {
+    const std::optional<axis_range> recorded = history->times();
     history_ = std::move(history);
     history_read_.reset();
-    history_unit_ = y_unit;
+    history_unit_ = history_->unit();
     history_y_caption_ = y_axis_text;
     user_view view;
-    view.x = times ? whole_session(*times) : axis_range{};
+    view.x = times ? *times : recorded ? whole_session(*recorded) : axis_range{};
     shown_.x = *view.x;
     read_history_in_view();
     view.y = primary_y_range(extremes_of(history_->range_line()));

@@ -22,6 +22,8 @@ public:
 
     // What the bottom axis's caption says of the session ("Session 12: KD0214 (KD214B01)").
     virtual std::string title() const = 0;
+    // The unit of its ranges ("mm", "cm", "in").
+    virtual std::string unit() const = 0;
     // Whether its readings carry a brightness, for the right axis.
     virtual bool brightness() const = 0;
     // The time of its first and last reading; none without readings.

@@ -1,5 +1,6 @@
 #include "line_graph_picture.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -42,14 +43,24 @@ std::string failure(const QString& path, const QString& reason) {
 
 }  // namespace
 
+QByteArray picture_bytes(const line_graph_chart& chart, bool svg, const QString& title) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!(svg ? write_svg(chart, title, buffer) : write_png(chart, buffer))) return {};
+    return bytes;
+}
+
+bool svg_file_name(const QString& path) { return path.endsWith(".svg", Qt::CaseInsensitive); }
+
 std::string write_picture(const line_graph_chart& chart, const std::string& path, const QString& title) {
     const QString name = QString::fromStdString(path);
+    const QByteArray bytes = picture_bytes(chart, svg_file_name(name), title);
+    if (bytes.isEmpty()) return failure(name, "the picture could not be encoded");
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly)) return failure(name, file.errorString());
-    const bool svg = name.endsWith(".svg", Qt::CaseInsensitive);
-    if (!(svg ? write_svg(chart, title, file) : write_png(chart, file))) {
-        const QString reason =
-            file.error() != QFileDevice::NoError ? file.errorString() : "the picture could not be encoded";
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
         return failure(name, reason);
     }

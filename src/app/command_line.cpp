@@ -121,8 +121,9 @@ const std::vector<option_row>& option_table() {
              o.journal_max_age_days = read_days("--journal-max-age", v);
          }},
         {"--output", "FILE|FORM",
-         "export: write to FILE instead of standard output; --headless: the form of the reading lines, "
-         "text (the default) or jsonl (the JSON object the broker gets)",
+         "export: write to FILE instead of standard output; plot: the picture, PNG or SVG by FILE's ending "
+         "(.png, .svg); --headless: the form of the reading lines, text (the default) or jsonl (the JSON "
+         "object the broker gets)",
          [](program_options& o, const std::string& v) { o.output_file = v; }},
         {"--format", "FORM",
          "export: csv, the range-history file that Save History writes (the default), or jsonl, the "
@@ -132,6 +133,14 @@ const std::vector<option_row>& option_table() {
                  throw command_line_error("--format is csv or jsonl, not '" + v + "'");
              o.export_format = v;
          }},
+        {"--from", "TIME",
+         "plot: from TIME on (default the session's first reading); TIME as 2026-12-18T14:05:00Z, with an "
+         "offset such as +01:00, or local as 2026-12-18 14:05",
+         [](program_options& o, const std::string& v) { o.plot.from = v; }},
+        {"--to", "TIME", "plot: up to TIME (default the session's last reading)",
+         [](program_options& o, const std::string& v) { o.plot.to = v; }},
+        {"--size", "WIDTHxHEIGHT", "plot: the picture's size in pixels (default 1200x600)",
+         [](program_options& o, const std::string& v) { o.plot.size = v; }},
         {"--headless", nullptr,
          "run without a window or display on the sensor given by --sensor (or the session given by "
          "--replay): "
@@ -255,6 +264,9 @@ void check_combinations(program_options& options) {
     if (!options.mqtt.broker && mqtt_options)
         throw command_line_error("the --mqtt-... options need --mqtt URL");
     if (options.mqtt.broker && !options.command.empty()) throw command_line_error("--mqtt runs no command");
+    const bool plotting = !options.command.empty() && options.command.front() == "plot";
+    if (!plotting && (options.plot.from || options.plot.to || options.plot.size))
+        throw command_line_error("--from, --to and --size are for plot");
 }
 
 // The toolkit's own options that take the next argument as their value (QGuiApplication,
@@ -359,12 +371,14 @@ std::string help_text() {
         << "  or:  halvenmark [--headless] --replay SESSION [--speed FACTOR] [OPTION]...\n"
         << "  or:  halvenmark sessions\n"
         << "  or:  halvenmark export SESSION [--output FILE] [--format FORM]\n"
+        << "  or:  halvenmark plot SESSION --output FILE [--from TIME] [--to TIME]\n"
+        << "                        [--size WIDTHxHEIGHT]\n"
         << "Watches and configures Velmoran range sensors behind FTDI USB-serial chips.\n"
-        << "Every reading is also kept in a journal, Data/journal.sqlite; \"sessions\" lists what it holds\n"
-        << "and \"export\" writes one session out, both without a window. --headless runs on one sensor\n"
-        << "without a window, for a service; --mqtt publishes every reading to a broker, with or without\n"
-        << "the window. --replay runs the program on a session of the journal as if its sensor were\n"
-        << "attached again.\n\n"
+        << "Every reading is also kept in a journal, Data/journal.sqlite; \"sessions\" lists what it holds,\n"
+        << "\"export\" writes one session out and \"plot\" draws one as a picture, all without a window.\n"
+        << "--headless runs on one sensor without a window, for a service; --mqtt publishes every reading\n"
+        << "to a broker, with or without the window. --replay runs the program on a session of the\n"
+        << "journal as if its sensor were attached again.\n\n"
         << "Options:\n";
     for (const option_row& row : option_table()) write_help_row(out, row);
     return out.str();

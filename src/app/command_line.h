@@ -32,6 +32,10 @@ struct program_options {
     // Where "export" writes (empty: standard output), and in which form: "csv" or "jsonl".
     std::string output_file;
     std::string export_format = "csv";
+    // What "plot" draws, as written: its checks say what is wrong with them in their own words.
+    struct plot_options {
+        std::optional<std::string> from, to, size;
+    } plot;
     // Without a window, on the sensor `headless_mode.serial`; there --output names the form
     // of the reading lines instead of a file.
     bool headless = false;

@@ -12,6 +12,7 @@
 #include "gateway.h"
 #include "journal.h"
 #include "journal_commands.h"
+#include "plot_command.h"
 #include "publishing.h"
 #include "qt_dialogs.h"
 #include "replay_program.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
                 << "Staying in the current folder: " << failure << std::endl;
     }
     // The journal's commands need no window, no display and no driver.
+    if (!options.command.empty() && options.command.front() == "plot")
+        return run_plot_command(argc, argv, options, default_journal_file);
     if (!options.command.empty())
         return run_journal_command(options, default_journal_file, std::cout, std::cerr);
     if (options.replay_session) return run_replay(argc, argv, options);

@@ -19,6 +19,7 @@ public:
     session_chart_history(const std::string& journal_path, int64_t session, display_unit unit);
 
     std::string title() const override;
+    std::string unit() const override { return unit_symbol(unit_); }
     bool brightness() const override;
     std::optional<UIElements::axis_range> times() override;
 

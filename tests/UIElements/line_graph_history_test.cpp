@@ -28,6 +28,7 @@ public:
     explicit recorded_hour(bool lidar = false) : lidar_(lidar) {}
 
     std::string title() const override { return "Session 3: Tank (S1)"; }
+    std::string unit() const override { return "mm"; }
     bool brightness() const override { return lidar_; }
     std::optional<axis_range> times() override { return axis_range{start, start + 3599}; }
 

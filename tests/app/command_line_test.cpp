@@ -227,6 +227,8 @@ TEST(command_line, options_that_do_not_add_up_are_refused_with_the_reason) {
         {{"--replay", "1", "--mqtt", "mqtt://b"}, "--replay publishes nothing"},
         {{"--replay", "1", "export", "1"}, "--replay runs no command"},
         {{"--replay", "1", "--unit", "cm"}, "are for --headless"},
+        {{"export", "1", "--from", "2026-12-18"}, "--from, --to and --size are for plot"},
+        {{"--size", "800x600"}, "--from, --to and --size are for plot"},
     };
     for (const row& r : rows) {
         try {
@@ -248,6 +250,9 @@ TEST(command_line, help_lists_every_option_and_version_names_the_program) {
                                "--data-folder",
                                "--journal-max-size",
                                "--journal-max-age",
+                               "--from",
+                               "--to",
+                               "--size",
                                "--output",
                                "--format",
                                "--headless",
