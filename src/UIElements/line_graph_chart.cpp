@@ -61,6 +61,13 @@ const QString& of_side(chart_axis::side axis, const QString& bottom, const QStri
 
 QRect whole_pixels_around(const QRectF& area) { return area.toAlignedRect().adjusted(-1, -1, 1, 1); }
 
+QStaticText laid_out_text(const QString& text, const QTransform& turn, const QFont& font) {
+    QStaticText laid_out(text);
+    laid_out.setTextFormat(Qt::PlainText);
+    laid_out.prepare(turn, font);
+    return laid_out;
+}
+
 QSizeF legend_size_for(const QFont& font) {
     const QFontMetrics metrics(font);
     return QSizeF(metrics.horizontalAdvance("Brightness") + legend_extra_width,
@@ -76,7 +83,9 @@ line_graph_chart::line_graph_chart()
       caption_metrics_(caption_font_),
       least_label_width_(text_box(label_metrics_, "...").width()),
       legend_size_(legend_size_for(label_font_)),
-      right_caption_size_(text_box(caption_metrics_, right_caption_)) {}
+      right_caption_size_(text_box(caption_metrics_, right_caption_)),
+      legend_names_{laid_out_text("Range", QTransform(), label_font_),
+                    laid_out_text("Brightness", QTransform(), label_font_)} {}
 
 void line_graph_chart::set_captions(const std::string& x, const std::string& left) {
     const auto set = [this](const std::string& given, std::string& text, QString& caption, QSizeF& size) {
@@ -173,13 +182,15 @@ QRegion line_graph_chart::prepare(QSize size, chart_series primary, chart_series
 // A caption longer than the plot beside it is cut, so that it never reaches past the plot into
 // the corners, or out of the chart.
 void line_graph_chart::fit_captions() {
-    const auto fit = [this](const QString& caption, double room) {
+    const auto fit = [this](const QString& caption, double room, const QTransform& turn) {
         const QString text = fitted_text(caption_metrics_, caption, room);
-        return fitted_caption{text, text_box(caption_metrics_, text)};
+        return fitted_caption{text, text_box(caption_metrics_, text),
+                              laid_out_text(text, turn, caption_font_)};
     };
-    x_shown_ = x_caption_.isEmpty() ? fitted_caption{} : fit(x_caption_, plot_.width());
-    y_shown_ = y_caption_.isEmpty() ? fitted_caption{} : fit(y_caption_, plot_.height());
-    right_shown_caption_ = fit(right_caption_, plot_.height());
+    const QTransform upward = upward_turn();
+    x_shown_ = x_caption_.isEmpty() ? fitted_caption{} : fit(x_caption_, plot_.width(), QTransform());
+    y_shown_ = y_caption_.isEmpty() ? fitted_caption{} : fit(y_caption_, plot_.height(), upward);
+    right_shown_caption_ = fit(right_caption_, plot_.height(), upward);
 }
 
 void line_graph_chart::place_statistics() {
@@ -229,7 +240,7 @@ void line_graph_chart::draw_marker() {
 }
 
 QStringList line_graph_chart::legend_entries() const {
-    return legend_shown_ ? QStringList{"Range", "Brightness"} : QStringList{};
+    return legend_shown_ ? QStringList{legend_names_[0].text(), legend_names_[1].text()} : QStringList{};
 }
 
 QString line_graph_chart::caption(chart_axis::side axis) const {

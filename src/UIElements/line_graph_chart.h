@@ -3,8 +3,10 @@
 #include <QFont>
 #include <QRegion>
 #include <QSize>
+#include <QStaticText>
 #include <QString>
 #include <QTextLayout>
+#include <QTransform>
 #include <memory>
 #include <span>
 #include <string>
@@ -111,6 +113,9 @@ private:
         bool operator==(const plot_overlays&) const = default;
     };
 
+    // How the side captions are turned to read upwards, as laid out and as drawn.
+    static QTransform upward_turn() { return QTransform().rotate(-90); }
+
     chart_text_sizes measure_texts() const;
     void fit_captions();
     void place_statistics();
@@ -132,12 +137,16 @@ private:
     double least_label_width_ = 0;
     QSizeF legend_size_;
     QSizeF x_caption_size_, y_caption_size_, right_caption_size_;
-    // The captions as drawn: cut to the plot's length where they are longer.
+    // The captions as drawn: cut to the plot's length where they are longer, laid out once
+    // each time the layout changes (the side ones turned to read upwards).
     struct fitted_caption {
         QString text;
         QSizeF size;
+        QStaticText laid_out;
     };
     fitted_caption x_shown_, y_shown_, right_shown_caption_;
+    // The legend's names, laid out once.
+    QStaticText legend_names_[2];
     chart_axis x_{chart_axis::side::bottom}, y_{chart_axis::side::left}, y2_{chart_axis::side::right};
     bool right_shown_ = false;
     bool time_axis_ = false;

@@ -22,8 +22,6 @@ const QPen grid_pen(QColor(0xe2, 0xe2, 0xe2), 1);
 const QPen overlay_pen(QColor("#AAAAAA"), 1);
 const QPen legend_square_pen(Qt::black, 1);
 const QPen marker_pen(Qt::red, 1);
-const QString range_entry = QStringLiteral("Range");
-const QString brightness_entry = QStringLiteral("Brightness");
 constexpr double text_margin = 1;
 constexpr int line_width = 2;
 const QColor accent_green("#559656");
@@ -44,18 +42,17 @@ constexpr double legend_square_down = 5;
 constexpr double legend_square_size = 7;
 
 // A text whose box has its top left corner at `corner`: a pixel of margin, then the line.
-void draw_text_at(QPainter& painter, QPointF corner, const QString& text) {
-    painter.drawText(corner + QPointF(text_margin, text_margin + QFontMetricsF(painter.font()).ascent()),
-                     text);
+void draw_text_at(QPainter& painter, QPointF corner, const QStaticText& text) {
+    painter.drawStaticText(corner + QPointF(text_margin, text_margin), text);
 }
 
-// A caption turned to read upwards, centred in its upright box.
-void draw_upward(QPainter& painter, const QRectF& box, const QString& text) {
-    painter.save();
+// A caption laid out turned to read upwards, centred in its upright box.
+void draw_upward(QPainter& painter, const QRectF& box, const QStaticText& text, const QTransform& upward) {
+    const QTransform before = painter.transform();
     painter.translate(box.center());
-    painter.rotate(-90);
+    painter.setTransform(upward, true);
     draw_text_at(painter, QPointF(-box.height() / 2, -box.width() / 2), text);
-    painter.restore();
+    painter.setTransform(before);
 }
 
 // The clip of a line: the plot area, widened by less than a pixel where the plot's edges fall
@@ -124,12 +121,13 @@ void line_graph_chart::paint_captions(QPainter& painter) const {
     painter.setFont(caption_font_);
     painter.setPen(text_pen);
     if (!x_shown_.text.isEmpty())
-        draw_text_at(painter, x_caption_box(size_, plot_, x_shown_.size).topLeft(), x_shown_.text);
+        draw_text_at(painter, x_caption_box(size_, plot_, x_shown_.size).topLeft(), x_shown_.laid_out);
     if (!y_shown_.text.isEmpty())
-        draw_upward(painter, left_caption_box(plot_, drawn_settings_.texts, y_shown_.size), y_shown_.text);
+        draw_upward(painter, left_caption_box(plot_, drawn_settings_.texts, y_shown_.size), y_shown_.laid_out,
+                    upward_turn());
     if (right_shown_)
         draw_upward(painter, right_caption_box(size_, plot_, right_shown_caption_.size),
-                    right_shown_caption_.text);
+                    right_shown_caption_.laid_out, upward_turn());
 }
 
 // Each segment of a line is stroked on its own, square ends overlapping at the joints: as the
@@ -163,19 +161,16 @@ void line_graph_chart::paint_legend(QPainter& painter) const {
     // Corners as a share of the box's whole pixels, as legends have always had them.
     painter.drawRoundedRect(box, 100 * legend_corner_diameter / int(box.width()),
                             100 * legend_corner_diameter / int(box.height()), Qt::RelativeSize);
-    const struct {
-        const QString& name;
-        const QBrush& colour;
-    } rows[] = {{range_entry, primary_brush}, {brightness_entry, secondary_brush}};
+    const QBrush* colours[] = {&primary_brush, &secondary_brush};
     painter.setFont(label_font_);
     for (int row = 0; row < 2; ++row) {
         const double top = box.top() + legend_first_row + row * legend_row_pitch;
         painter.setPen(legend_square_pen);
-        painter.setBrush(rows[row].colour);
+        painter.setBrush(*colours[row]);
         painter.drawRect(QRectF(box.left() + legend_square_left, top + legend_square_down, legend_square_size,
                                 legend_square_size));
         painter.setPen(text_pen);
-        draw_text_at(painter, QPointF(box.left() + legend_text_left, top), rows[row].name);
+        draw_text_at(painter, QPointF(box.left() + legend_text_left, top), legend_names_[row]);
     }
     painter.setBrush(Qt::NoBrush);
 }

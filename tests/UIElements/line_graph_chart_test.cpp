@@ -141,6 +141,67 @@ TEST(line_graph_chart, paints_on_an_image_at_any_size) {
     }
 }
 
+// The pixels of `colour` in one column (or one row) of a picture, within [from, to).
+int in_column(const QImage& image, int x, int from, int to, const QColor& colour) {
+    int n = 0;
+    for (int y = from; y < to; ++y) n += image.pixelColor(x, y) == colour;
+    return n;
+}
+int in_row(const QImage& image, int y, int from, int to, const QColor& colour) {
+    int n = 0;
+    for (int x = from; x < to; ++x) n += image.pixelColor(x, y) == colour;
+    return n;
+}
+// The topmost row inside `box` that holds a pixel of `colour`, -1 for none.
+int first_row_of(const QImage& image, const QRect& box, const QColor& colour) {
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        if (in_row(image, y, box.left(), box.right() + 1, colour) > 0) return y;
+    return -1;
+}
+
+// The primary line in accent green and the secondary in blue, both 2 pixels wide, the marker a
+// red line of 1 pixel from the bottom to the top of the plot; the legend in the plot's upper
+// left corner names the primary line first, also while the secondary line has no point.
+TEST(line_graph_chart, lines_marker_and_legend_in_their_colours_and_widths) {
+    const QColor green("#559656"), blue(Qt::blue), red(Qt::red);
+    const std::vector<double> x{1, 100}, range{1500, 1500}, brightness{200, 200};
+    for (const bool secondary_points : {true, false}) {
+        SCOPED_TRACE(secondary_points ? "both lines" : "no secondary point yet");
+        line_graph_chart chart;
+        chart.set_captions("Number of Range Readings", "Range");
+        chart.set_ranges({0, 101}, {1000, 2000}, {0, 800}, 0);
+        chart.show_right_axis(secondary_points);
+        chart.set_marker_x(50.5);
+        chart.show_legend(true);
+        chart.prepare(chart_size, {x, range},
+                      secondary_points ? chart_series{x, brightness} : chart_series{});
+        const QImage image = painted(chart);
+        const QRect plot = chart.plot_area().toAlignedRect();
+        // A column three quarters across, clear of the marker and the legend.
+        const int column = plot.left() + plot.width() * 3 / 4;
+        EXPECT_EQ(in_column(image, column, plot.top(), plot.bottom() + 1, green), 2);
+        EXPECT_EQ(in_column(image, column, plot.top(), plot.bottom() + 1, blue), secondary_points ? 2 : 0);
+        // The marker: one column of red across the whole height, but where the lines cross it.
+        const int marker_row = plot.top() + plot.height() / 4;
+        EXPECT_EQ(in_row(image, marker_row, plot.left(), plot.right() + 1, red), 1);
+        int marker_column = plot.left();
+        while (marker_column <= plot.right() && image.pixelColor(marker_column, marker_row) != red)
+            ++marker_column;
+        EXPECT_NEAR(marker_column, chart.x_axis().pixel_of(50.5), 1);
+        EXPECT_GE(in_column(image, marker_column, plot.top(), plot.bottom() + 1, red),
+                  plot.height() - 2 - (secondary_points ? 4 : 2));
+
+        // The legend's squares: green above blue, near the plot's upper left corner.
+        const QRect corner(plot.topLeft(), QSize(plot.width() / 4, plot.height() / 3));
+        const int green_square = first_row_of(image, corner, green);
+        const int blue_square = first_row_of(image, corner, blue);
+        EXPECT_GE(green_square, plot.top());
+        EXPECT_GT(blue_square, green_square);
+        EXPECT_EQ(first_row_of(image, corner.translated(plot.width() / 2, 0), green), -1)
+            << "no legend elsewhere in the plot's top";
+    }
+}
+
 // A history too long to hold hands the chart summaries of buckets of readings: the line keeps the
 // same extremes as from the readings themselves.
 TEST(line_graph_chart, draws_buckets_as_the_readings_they_summarise) {

@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "element_line_graph.h"
+#include "line_graph_shown.h"
+#include "paint_regions.h"
 
 namespace halvenmark::UIElements {
 namespace {
@@ -235,6 +237,24 @@ TEST(line_graph, idle_frames_draw_nothing) {
     graph.enable_second_dataset();
     graph.update_plot();
     EXPECT_EQ(graph.frames_drawn(), drawn + 3);
+}
+
+// On the screen a frame repaints only what it changed: a frame with nothing new repaints
+// nothing, a marker that moves repaints the plot and not the axes, labels and captions.
+TEST(line_graph, the_screen_repaints_only_what_a_frame_changed) {
+    testing::shown_graph shown;
+    line_graph& graph = shown.graph;
+    for (int i = 1; i <= 100; ++i) graph.add_point(1500 + i % 7, i);
+    shown.frame();
+    testing::paint_regions regions(graph.canvas);
+    shown.frame();
+    EXPECT_TRUE(regions.painted.isEmpty()) << "nothing new";
+
+    graph.vertical_bar_x = 50;
+    shown.frame();
+    const QRect plot = graph.chart().plot_area().toAlignedRect().adjusted(-1, -1, 1, 1);
+    EXPECT_FALSE(regions.painted.isEmpty());
+    EXPECT_TRUE(regions.painted.subtracted(plot).isEmpty()) << "beyond the plot";
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(line_graph_ticks, values_and_labels_across_a_range) {
     }
 }
 
-// The chart's captions in its bold 13 points, as Qt Charts cut them.
+// The chart's captions in its bold 13 points: cut to their room with "...".
 TEST(line_graph_texts, a_text_cut_to_its_room) {
     QFont bold;
     bold.setPointSize(13);

@@ -3,10 +3,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
-#include <QPaintEvent>
 #include <QWidget>
 
 #include "element_vertical_level_indicator.h"
+#include "paint_regions.h"
 
 namespace halvenmark::UIElements {
 namespace {
@@ -82,17 +82,6 @@ TEST(vertical_level_indicator, draws_the_bar_below_its_top_in_its_colour) {
     EXPECT_EQ(picture.pixelColor(77, 400), QColor("#559656"));
 }
 
-// Paint events a widget receives, by the region they repaint.
-class paint_regions : public QObject {
-public:
-    explicit paint_regions(QWidget* watched) { watched->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-    QRegion painted;
-};
-
 // A tank's level moves a fraction of a pixel with each reading: the bar repaints the rows its top
 // crossed, not its whole height, and looks as a whole new drawing does.
 TEST(vertical_level_indicator, a_small_move_repaints_a_strip_around_the_top) {
@@ -103,7 +92,7 @@ TEST(vertical_level_indicator, a_small_move_repaints_a_strip_around_the_top) {
     indicator.scale_factor = 300;
     indicator.set_range(150);
     QApplication::processEvents();
-    paint_regions regions(indicator.widget);
+    testing::paint_regions regions(indicator.widget);
     indicator.set_range(151);  // the top moves down by a little over one pixel
     QApplication::processEvents();
     const double h = indicator.widget->height();

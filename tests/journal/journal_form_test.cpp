@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 #include "journal_export.h"
 #include "journal_fixture.h"
+#include "journal_replay_reads.h"
+#include "session_history.h"
 #include "sqlite_db.h"
 
 namespace halvenmark {
@@ -143,6 +148,81 @@ TEST_F(journal_form, the_views_reach_one_session_and_an_hour_of_its_readings_wit
     EXPECT_EQ(query_whole("SELECT count(*) FROM readings_view WHERE session = 1"), 23);
     EXPECT_EQ(query_whole("SELECT count(*) FROM lines_view WHERE session = 1"), 49);
     EXPECT_EQ(query_text("PRAGMA integrity_check"), "ok");
+}
+
+// The statements run on a connection that stepped through a table from end to end, by their
+// SQL; the few rows of the schema's own table do not count.
+class scans_seen {
+public:
+    explicit scans_seen(sqlite_db& db) : db_(db) {
+        sqlite3_trace_v2(db_.handle(), SQLITE_TRACE_PROFILE, &scans_seen::finished, this);
+    }
+    ~scans_seen() { sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr); }
+    std::vector<std::string> statements;
+
+private:
+    static int finished(unsigned, void* self, void* statement, void*) {
+        auto* ran = static_cast<sqlite3_stmt*>(statement);
+        const std::string sql = sqlite3_sql(ran);
+        if (sqlite3_stmt_status(ran, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0) > 0 &&
+            sql.find("sqlite_schema") == std::string::npos)
+            static_cast<scans_seen*>(self)->statements.push_back(sql);
+        return 0;
+    }
+    sqlite_db& db_;
+};
+
+// The program's own readers, as the views do, reach a session's lines through its line range
+// or the index of readings: one session is read without stepping through the others.
+TEST_F(journal_form, the_programs_readers_read_one_session_without_scanning_the_journal) {
+    journal_ranges(std::vector<int64_t>(300, 1500), 0.1);
+    journal_ranges(std::vector<int64_t>(40, 1200), 0.1, true);
+    journal_ranges(std::vector<int64_t>(300, 1800), 0.1);
+    const struct {
+        const char* name;
+        std::function<void(journal_reader&, const session_summary&)> read;
+    } readers[] = {
+        {"readings",
+         [](journal_reader& r, const session_summary& s) {
+             session_lines lines(r, s, true);
+             while (lines.next()) {
+             }
+         }},
+        {"lines",
+         [](journal_reader& r, const session_summary& s) {
+             session_lines lines(r, s, false);
+             while (lines.next()) {
+             }
+         }},
+        {"replay",
+         [](journal_reader& r, const session_summary& s) {
+             every_session_line lines(r, s.id, *s.first_line, *s.last_line);
+             while (lines.next()) {
+             }
+             settings_at_start(r, s.id);
+         }},
+        {"export",
+         [this](journal_reader& r, const session_summary& s) {
+             export_file file((folder / "exported.jsonl").string());
+             export_session(r, s, export_format::jsonl, file);
+             EXPECT_EQ(file.finish(), "");
+         }},
+        {"history",
+         [](journal_reader& r, const session_summary& s) {
+             session_history history(r, s.id);
+             const auto times = history.reading_times();
+             ASSERT_TRUE(times.has_value());
+             EXPECT_EQ(history.view(times->first, times->second, 100).spans.size(), 40u);
+         }},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        journal_reader journal(journal_path);
+        const session_summary session = *journal.session(2);
+        scans_seen scans(journal.db());
+        reader.read(journal, session);
+        EXPECT_EQ(scans.statements, std::vector<std::string>{});
+    }
 }
 
 TEST_F(journal_form, lines_are_stored_as_text_where_they_are_text) {

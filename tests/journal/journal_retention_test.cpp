@@ -234,6 +234,10 @@ TEST_F(retention, removal_goes_in_steps_within_the_old_file_and_a_few_mib_of_log
     EXPECT_LE(largest, before + (uint64_t{3} << 20));
     EXPECT_LE(std::filesystem::file_size(journal_path), limits.max_bytes);
     EXPECT_EQ(db->query_whole("PRAGMA freelist_count"), 0);
+    // The next commit starts the log anew and cuts it back to less than a MiB: with the file
+    // within the limit, recording goes on within the limit and a MiB.
+    db->exec("UPDATE sessions SET ended = ended + 0 WHERE id = 8");
+    EXPECT_LE(file_and_log_bytes() - std::filesystem::file_size(journal_path), uintmax_t{1} << 20);
     const std::vector<std::string> said = removal.take_report().texts(limits);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].rfind("removed sessions 1, 2, 3", 0), 0u) << said[0];

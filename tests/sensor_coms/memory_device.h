@@ -28,6 +28,7 @@ struct memory_line {
     uint32_t read_timeout_ms = 0;
     uint32_t baud = 0;
     int opens = 0;
+    int reads = 0;  // FT_Read calls
 
     void queue(std::string_view bytes) {
         incoming.append(bytes);
@@ -93,6 +94,7 @@ public:
     }
     size_t read(uint8_t* buffer, size_t wanted) override {
         check("FT_Read");
+        ++line_->reads;
         if (line_->failing_reads > 0) {
             --line_->failing_reads;
             throw d2xx_error(d2xx_status::io_error, "FT_Read");

@@ -153,8 +153,10 @@ TEST_F(receive_path, lidar_frame_arriving_whole_is_handed_out_by_one_call_of_one
     open_lidar();
     const std::string frame("\x59\x59\x7B\x00\xC7\x11\x00\x00\x05", 9);
     line->queue(frame + frame);
+    const int reads_before = line->reads;
     EXPECT_EQ(link->report_range_reading(), "L01234551");
-    EXPECT_EQ(line->taken, 18u) << "every waiting byte in one read";
+    EXPECT_EQ(line->taken, 18u) << "every waiting byte";
+    EXPECT_EQ(line->reads - reads_before, 1) << "in one read";
     EXPECT_EQ(link->report_range_reading(), "L01234551");
     EXPECT_EQ(link->ser->queue_status(), 0u);
 }
@@ -175,8 +177,10 @@ TEST_F(receive_path, lidar_frame_split_over_two_arrivals_is_handed_out_when_its_
 TEST_F(receive_path, bytes_taken_but_not_framed_yet_still_wait_for_the_command_exchange) {
     open_ultrasonic();
     line->queue("R1\rR2\r");
+    const int reads_before = line->reads;
     EXPECT_EQ(link->report_range_reading(), "R1\r");
     EXPECT_EQ(line->taken, 6u);
+    EXPECT_EQ(line->reads - reads_before, 1);
     const double start = time.now();
     line->queue_at("OK\r", start + 0.3);
     EXPECT_EQ(link->send_data_chunk("A", "OK"), "OK\r");
