@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "line_graph_chart.h"
+#include "line_graph_pixels.h"
 
 namespace halvenmark::UIElements {
 
@@ -131,15 +132,21 @@ void line_graph_chart::paint_captions(QPainter& painter) const {
 }
 
 // Each segment of a line is stroked on its own, square ends overlapping at the joints: as the
-// chart's lines have always looked, and on the screen the fastest way to draw a wide line
-// without smoothing. A drawing for other programs (SVG) gets one polyline a line instead.
+// chart's lines have always looked. In pixels the wide lines are written straight into the
+// image, which costs a quarter of what the painter's strokes do; where that cannot be, each
+// segment is stroked by the painter. A drawing for other programs (SVG) gets one polyline a
+// line instead.
 void line_graph_chart::paint_lines(QPainter& painter) const {
     painter.save();
     painter.translate(plot_.topLeft());
-    painter.setClipRect(line_clip(plot_));
+    const QRectF clip = line_clip(plot_);
+    painter.setClipRect(clip);
     const bool in_pixels = painter.paintEngine()->type() == QPaintEngine::Raster;
     const auto draw = [&](const drawn_line& line, const QPen& pen) {
         if (line.pixels.size() < 2) return;
+        if (in_pixels && pen.width() == line_width &&
+            draw_wide_line(painter, line.pixels, pen.color().rgb(), clip))
+            return;
         painter.setPen(pen);
         if (!in_pixels) {
             painter.drawPolyline(line.pixels.data(), static_cast<int>(line.pixels.size()));
