@@ -403,7 +403,13 @@ TEST_F(journal_commands,
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto through_fifo = std::async(std::launch::async, [&] { return file_text(fifo); });
     EXPECT_EQ(run({"export", "1", "--output", fifo.string()}, journal_path), 0) << err_text;
-    ASSERT_EQ(through_fifo.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    if (through_fifo.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // The export never opened the FIFO: a writer of nothing lets the reader out of its open,
+        // which would otherwise hold the test.
+        const int release = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (release >= 0) ::close(release);
+        FAIL() << "the export did not go through the FIFO";
+    }
     EXPECT_EQ(through_fifo.get(), exported);
     EXPECT_TRUE(fs::is_fifo(fifo));
 

@@ -302,6 +302,7 @@ TEST_P(ending_without_a_connection, waits_at_most_for_one_attempt) {
     const size_t told = reports_.size();
     state_.end(t0);
     if (settle(t0)) {
+        EXPECT_EQ(state_.current(), phase::draining);  // connected after the end was asked
         acknowledge_all();
         settle(t0 + 1s);
     }

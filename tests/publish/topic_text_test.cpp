@@ -42,9 +42,14 @@ TEST(serial_topic_level, leaves_ordinary_serials_and_escapes_what_a_level_cannot
         {"A\x01\x1F\x7F", "A%01%1F%7F"},
         {"\xC2\x85", "%C2%85"},         // a C1 control character
         {"\xEF\xBF\xBF", "%EF%BF%BF"},  // a noncharacter
-        {"\xEF\xB7\x90", "%EF%B7%90"},  // and one of the block U+FDD0 to U+FDEF
+        {"\xEF\xB7\x90", "%EF%B7%90"},  // and the block U+FDD0 to U+FDEF, both ends
+        {"\xEF\xB7\xAF", "%EF%B7%AF"},
+        {"\xEF\xB7\x8F", "\xEF\xB7\x8F"},  // the characters beside the block stay
+        {"\xEF\xB7\xB0", "\xEF\xB7\xB0"},
         {"\xC0\xAF", "%C0%AF"},         // an overlong '/'
         {"\xE0\x82\xA9", "%E0%82%A9"},  // an overlong copyright sign in three bytes
+        {"\xE0\x9F\xBF", "%E0%9F%BF"},  // the longest overlong one; the first real one stays
+        {"\xE0\xA0\x80", "\xE0\xA0\x80"},
         {"\xED\xA0\x80", "%ED%A0%80"},  // a surrogate
         {"\xF0\x9F\x98", "%F0%9F%98"},  // cut short
         {"", ""},
