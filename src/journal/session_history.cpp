@@ -101,11 +101,21 @@ public:
         if (!bucket.empty()) out.push_back(span_of(bucket));
     }
 
-    int64_t readings_in(int64_t first, int64_t last) {
+    // The readings in view among `buckets` of the finest level: those of a bucket wholly in
+    // view as its summary counts them, only those of the buckets at the view's ends one by one.
+    int64_t readings_in(const std::vector<reading_bucket>& buckets) {
         int64_t count = 0;
-        readings_.each(session_, first, last, [&](const summary_reading& reading) {
-            if (reading.time >= from_ && reading.time <= to_) ++count;
-        });
+        for (const reading_bucket& bucket : buckets) {
+            if (apart(bucket, from_, to_)) continue;
+            if (within(bucket, from_, to_)) {
+                count += bucket.count();
+                continue;
+            }
+            readings_.each(session_, bucket.first_line, bucket.last_line,
+                           [&](const summary_reading& reading) {
+                               if (reading.time >= from_ && reading.time <= to_) ++count;
+                           });
+        }
         return count;
     }
 
@@ -173,11 +183,13 @@ history_view session_history::view(double from, double to, int columns) {
         }
         if (level > 0) continue;
         // Fewer than `wanted` of the finest buckets: some readings, read themselves.
-        const std::optional<reading_bucket> first = table.get(session_.id, 0, buckets->first);
-        const std::optional<reading_bucket> last = table.get(session_.id, 0, buckets->second);
-        const int64_t in_view = reader.readings_in(first->first_line, last->last_line);
+        std::vector<reading_bucket> finest;
+        table.range(session_.id, 0, buckets->first, buckets->second, finest);
+        if (finest.empty()) return view;
+        const int64_t in_view = reader.readings_in(finest);
         view.raw = in_view < wanted;
-        reader.add_readings(first->first_line, last->last_line, view.raw ? 1 : in_view / wanted, view.spans);
+        reader.add_readings(finest.front().first_line, finest.back().last_line,
+                            view.raw ? 1 : in_view / wanted, view.spans);
     }
     return view;
 }
