@@ -169,6 +169,7 @@ private:
     void close_history();
     std::string history_statistics_text() const;
     void tell_history_failed(const std::string& reason);
+    bool prepared(chart_history& history);
     std::string history_caption() const;
 
     void build_tools();

@@ -1,6 +1,8 @@
 // A recorded session on the chart in place of the live readings. It is a view the operator
 // set, so the chart is paused while it shows: every zoom and pan reads the session afresh for
 // the new range, and following live closes it.
+#include <QCoreApplication>
+#include <QProgressDialog>
 #include <exception>
 
 #include "element_line_graph.h"
@@ -10,6 +12,9 @@
 namespace halvenmark::UIElements {
 
 namespace {
+
+// The progress dialog's steps from nothing to done.
+constexpr int preparation_steps = 1000;
 
 // A session's times with a little room at either end, so its first and last readings stand
 // clear of the axes; a second either side of a single reading.
@@ -61,11 +66,33 @@ void line_graph::choose_history() {
     const std::optional<std::size_t> row = ask_->ask_choice(request);
     if (!row) return;
     try {
-        show_history(library_->open(*row));
+        std::unique_ptr<chart_history> history = library_->open(*row);
+        if (prepared(*history)) show_history(std::move(history));
     } catch (const std::exception& error) {
         follow_live();
         tell_history_failed(error.what());
     }
+}
+
+// A session that needs more than a moment before its first view (its summaries, recorded long
+// ago) is prepared a step at a time while a dialog says how far it is: the window goes on, and
+// the operator may stop it, or close the window, between two steps; what was built is kept for
+// the next time.
+bool line_graph::prepared(chart_history& history) {
+    double done = history.prepare_step();
+    if (done >= 1) return true;
+    QProgressDialog progress("Preparing the recorded session for the chart...", "Cancel", 0,
+                             preparation_steps, canvas);
+    progress.setWindowTitle("History");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    while (done < 1) {
+        progress.setValue(static_cast<int>(done * preparation_steps));
+        QCoreApplication::processEvents();
+        if (progress.wasCanceled() || !canvas->isVisible()) return false;
+        done = history.prepare_step();
+    }
+    return true;
 }
 
 void line_graph::tell_history_failed(const std::string& reason) {

@@ -26,6 +26,9 @@ public:
     virtual std::string unit() const = 0;
     // Whether its readings carry a brightness, for the right axis.
     virtual bool brightness() const = 0;
+    // Makes a bounded step of what the session needs before its first view (summaries a session
+    // recorded long ago lacks); the share done, 1 once it is ready.
+    virtual double prepare_step() = 0;
     // The time of its first and last reading; none without readings.
     virtual std::optional<axis_range> times() = 0;
 

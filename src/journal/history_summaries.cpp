@@ -14,16 +14,27 @@ history_summaries::history_summaries(sqlite_db& reader, int64_t session)
 history_summaries::~history_summaries() = default;
 
 summary_table& history_summaries::ready() {
+    while (!build_step().done) {
+    }
+    return *built_;
+}
+
+summary_progress history_summaries::build_step() {
+    built_ = nullptr;
     if (journal_has_tables()) {
         if (!journal_) journal_ = std::make_unique<kept>(reader_, "main");
-        if (journal_->builder.ready(session_)) return journal_->table;
-        // Where the journal could not be written once, each view would try again in vain.
+        if (journal_->builder.ready(session_)) {
+            writer_.reset();
+            built_ = &journal_->table;
+            return {true, 1};
+        }
+        // Where the journal could not be written once, each step would try again in vain.
         if (!journal_unwritable_) {
-            if (built_in_journal()) return journal_->table;
+            if (const std::optional<summary_progress> progress = step_in_journal()) return *progress;
             journal_unwritable_ = true;
         }
     }
-    return built_here();
+    return step_here();
 }
 
 bool history_summaries::journal_has_tables() {
@@ -33,32 +44,39 @@ bool history_summaries::journal_has_tables() {
     return tables.step() && tables.whole(0) != 0;
 }
 
-bool history_summaries::built_in_journal() {
+// A step of the build in the journal itself; none where this program may not write it.
+std::optional<summary_progress> history_summaries::step_in_journal() {
     const char* path = sqlite3_db_filename(reader_.handle(), "main");
-    if (path == nullptr || *path == '\0') return false;
+    if (path == nullptr || *path == '\0') return std::nullopt;
     try {
-        sqlite_db writer(path, sqlite_db::mode::read_write_create);
-        if (sqlite3_db_readonly(writer.handle(), "main") != 0) return false;
-        summary_table table(writer, "main");
-        summary_builder builder(table);
-        while (!builder.step(session_, journal_catch_up::step_lines).done) {
+        if (!writer_) {
+            writer_ = std::make_unique<writer>(path);
+            if (sqlite3_db_readonly(writer_->db.handle(), "main") != 0) {
+                writer_.reset();
+                return std::nullopt;
+            }
         }
-        return true;
+        const summary_progress progress =
+            writer_->summaries.builder.step(session_, journal_catch_up::step_lines);
+        // The reader sees the finished build at the next step, as every later reader does.
+        if (progress.done) return summary_progress{false, 1};
+        return progress;
     } catch (const journal_error& error) {
+        writer_.reset();
         // Not ours to write (its permissions, a read-only medium), or held by a long removal.
         if (error.damaged_file()) throw;
-        return false;
+        return std::nullopt;
     }
 }
 
-summary_table& history_summaries::built_here() {
+summary_progress history_summaries::step_here() {
     if (!own_) {
         create_summary_tables(reader_, "temp");
         own_ = std::make_unique<kept>(reader_, "temp");
     }
-    while (!own_->builder.step(session_, journal_catch_up::step_lines).done) {
-    }
-    return own_->table;
+    const summary_progress progress = own_->builder.step(session_, journal_catch_up::step_lines);
+    if (progress.done) built_ = &own_->table;
+    return progress;
 }
 
 }  // namespace halvenmark

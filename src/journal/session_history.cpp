@@ -160,6 +160,11 @@ const session_summary& session_history::session() const { return session_; }
 
 bool session_history::lidar() const { return session_.identity.part_number == lidar_part_number; }
 
+double session_history::prepare_step() {
+    const summary_progress progress = summaries_->build_step();
+    return progress.done ? 1 : std::min(progress.fraction, 0.999);
+}
+
 std::optional<std::pair<double, double>> session_history::reading_times() {
     summary_table& table = summaries_->ready();
     read_together hold(journal_.db());

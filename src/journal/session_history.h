@@ -49,6 +49,11 @@ public:
 
     const session_summary& session() const;
     bool lidar() const;  // its readings carry a brightness
+    // A session recorded by an older version, or whose lines another program changed, has its
+    // summaries built at its first view. This builds a bounded step of them ahead of it, kept
+    // as it is made, and gives the share that is built (1: ready), so a viewer can say how far
+    // the build is and stop it.
+    double prepare_step();
     // Time of the session's first and last accepted reading; none without readings.
     std::optional<std::pair<double, double>> reading_times();
 

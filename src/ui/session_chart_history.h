@@ -21,6 +21,7 @@ public:
     std::string title() const override;
     std::string unit() const override { return unit_symbol(unit_); }
     bool brightness() const override;
+    double prepare_step() override { return history_.prepare_step(); }
     std::optional<UIElements::axis_range> times() override;
 
     void read(const UIElements::axis_range& times, int columns) override;

@@ -6,7 +6,9 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QClipboard>
+#include <QProgressDialog>
 #include <QTest>
+#include <functional>
 #include <stdexcept>
 
 #include "line_graph_shown.h"
@@ -29,6 +31,11 @@ public:
 
     std::string title() const override { return "Session 3: Tank (S1)"; }
     std::string unit() const override { return "mm"; }
+    double prepare_step() override {
+        ++preparation_steps;
+        if (on_preparation_step) on_preparation_step(preparation_steps);
+        return prepared = std::min(1.0, prepared + preparation_step);
+    }
     bool brightness() const override { return lidar_; }
     std::optional<axis_range> times() override { return axis_range{start, start + 3599}; }
 
@@ -69,6 +76,9 @@ public:
     };
     std::vector<read_of> reads;
     bool fail_reads = false;
+    double prepared = 0, preparation_step = 1;
+    int preparation_steps = 0;
+    std::function<void(int)> on_preparation_step;
 
 private:
     bool lidar_;
@@ -85,10 +95,15 @@ public:
     std::unique_ptr<chart_history> open(std::size_t row) override {
         opened.push_back(row);
         if (row == 1) throw std::runtime_error("the journal holds no session 2");
-        return std::make_unique<recorded_hour>();
+        auto history = std::make_unique<recorded_hour>();
+        history->preparation_step = preparation_step;
+        history->on_preparation_step = on_preparation_step;
+        return history;
     }
     bool unreadable = false;
     std::vector<std::size_t> opened;
+    double preparation_step = 1;
+    std::function<void(int)> on_preparation_step;
 };
 
 class line_graph_history : public ::testing::Test {
@@ -276,6 +291,38 @@ TEST_F(line_graph_history, the_chosen_session_shows_and_what_fails_is_told) {
     graph.history_action->trigger();
     ASSERT_EQ(ask.errors().size(), 4u);
     EXPECT_EQ(ask.errors()[2].text, "The recorded sessions could not be read.\n");
+}
+
+// A session recorded long ago lacks its summaries: they are made a step at a time under a dialog
+// that can stop them, while the window goes on.
+TEST_F(line_graph_history, a_session_that_needs_preparing_is_shown_once_ready_and_not_when_stopped) {
+    recordings library;
+    halvenmark::testing::scripted_dialogs ask;
+    graph.use_history(library);
+    graph.use_dialogs(ask);
+    library.preparation_step = 0.25;
+    int steps = 0;
+    library.on_preparation_step = [&](int step) { steps = step; };
+    ask.choice_answers = {0};
+    graph.history_action->trigger();
+    EXPECT_EQ(steps, 4);
+    EXPECT_TRUE(graph.history_shown());
+
+    key(Qt::Key_Home);
+    library.on_preparation_step = [&](int step) {
+        steps = step;
+        if (step != 2) return;
+        auto* progress = graph.canvas->findChild<QProgressDialog*>();
+        ASSERT_NE(progress, nullptr);
+        EXPECT_TRUE(progress->isVisible());
+        progress->cancel();
+    };
+    ask.choice_answers = {0};
+    graph.history_action->trigger();
+    EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(graph.history_shown());
+    EXPECT_TRUE(graph.following());
+    EXPECT_TRUE(ask.errors().empty());
 }
 
 TEST_F(line_graph_history, a_read_that_fails_during_a_zoom_returns_to_the_live_chart_and_says_why) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "journal_fixture.h"
+#include "summary_check.h"
 
 namespace halvenmark {
 namespace {
@@ -76,6 +77,37 @@ TEST_F(session_history_test, a_session_with_one_spike_shows_it_at_every_zoom_and
     // Just past the spike, none of it.
     for (const history_span& span : history.view(spike + 0.05, spike + 500, 1000).spans)
         EXPECT_EQ(span.max_mm, 1000);
+}
+
+// As a session recorded by an older version: its summaries are made ahead of the first view, a
+// bounded step at a time, each step kept, and the view then reads them as the journal's own.
+TEST_F(session_history_test, a_session_without_summaries_is_prepared_a_step_at_a_time_and_kept) {
+    journal_ranges(std::vector<int64_t>(100000, 1000), 0.01);
+    {
+        sqlite_db db(journal_path, sqlite_db::mode::read_write_create);
+        db.exec("DELETE FROM reading_summaries");
+    }
+    {
+        journal_reader reader(journal_path);
+        session_history history(reader, 1);
+        std::vector<double> shares;
+        for (double share = 0; share < 1 && shares.size() < 100;)
+            shares.push_back(share = history.prepare_step());
+        ASSERT_GE(shares.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+        EXPECT_LT(shares[shares.size() - 2], 1);
+        EXPECT_EQ(shares.back(), 1);
+        const std::optional<std::pair<double, double>> times = history.reading_times();
+        ASSERT_TRUE(times);
+        int64_t readings = 0;
+        for (const history_span& span : history.view(times->first, times->second, 800).spans)
+            readings += span.count;
+        EXPECT_EQ(readings, 100000);
+    }
+    testing::expect_summaries_match_readings(journal_path, 1);
+    journal_reader again(journal_path);
+    session_history history(again, 1);
+    EXPECT_EQ(history.prepare_step(), 1);
 }
 
 TEST_F(session_history_test, an_unknown_session_says_so) {
