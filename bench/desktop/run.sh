@@ -25,6 +25,6 @@ done
 printf '%-15s ' "latency:"
 "${xvfb[@]}" dbus-run-session -- "$here/latency_inside_x.sh" "$bin_dir" "$here/scenario_ultrasonic_20.json" \
   "$warmup" "$span" 2>/dev/null | grep "^byte to screen"
-echo "targets: silent <= 0.2 %, ultrasonic_20 <= 1 %, lidar_1000 <= 2 % (program and X server together);"
+echo "targets: silent <= 0.05 %, ultrasonic_20 <= 1 %, lidar_1000 <= 2 % (program and X server together);"
 echo "  resident <= 40 MiB; byte to screen p99 <= 25 ms"
 echo "'program' leaves out the simulator's own threads (sim-*), which stand for the chip and its driver"
