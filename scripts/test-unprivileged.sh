@@ -12,8 +12,10 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 # The tests' own files (and the screenshots) go to a folder of the user's, never to what a
 # root run left in /tmp or the build.
+# The package's tests install the build, which writes its install manifest into the build
+# folder: the superuser's run has them.
 run_tests=(env HOME="$scratch" TMPDIR="$scratch" TEST_TMPDIR="$scratch/" XDG_DATA_HOME= HALVENMARK_ARTIFACTS="$scratch/artifacts"
-  ctest --test-dir "$build" --output-on-failure -LE e2e -j2 "$@")
+  ctest --test-dir "$build" --output-on-failure -LE "e2e|package" -j2 "$@")
 
 if [ "$(id -u)" -ne 0 ]; then
   "${run_tests[@]}"
