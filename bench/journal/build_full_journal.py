@@ -11,10 +11,10 @@ Usage: build_full_journal.py RECORDED OUT SIZE_MIB [SESSIONS]
 """
 import math
 import os
-import shutil
-import sqlite3
 import sys
 import time
+
+from journal_copy import open_copy
 
 DAY = 86400.0
 
@@ -22,17 +22,7 @@ DAY = 86400.0
 def main():
     recorded, out, size_mib = sys.argv[1], sys.argv[2], float(sys.argv[3])
     sessions = int(sys.argv[4]) if len(sys.argv) > 4 else 30
-    for suffix in ("", "-wal", "-shm"):
-        if os.path.exists(out + suffix):
-            os.remove(out + suffix)
-    shutil.copyfile(recorded, out)
-    db = sqlite3.connect(out, isolation_level=None)
-    # Nobody else has the file: no log while building, the write-ahead log again at the end.
-    db.execute("PRAGMA journal_mode=DELETE")
-    db.execute("PRAGMA journal_mode=OFF")
-    db.execute("PRAGMA synchronous=OFF")
-    db.execute("PRAGMA cache_size=-65536")
-    source = db.execute("SELECT max(id) FROM sessions").fetchone()[0]
+    db, source = open_copy(recorded, out)
     for table, key in (("lines", "session"), ("unit_changes", "session"), ("tank_changes", "session"),
                        ("sessions", "id")):
         db.execute(f"CREATE TEMP TABLE rec_{table} AS SELECT * FROM {table} WHERE {key} = ? ORDER BY id", (source,))

@@ -11,23 +11,14 @@ Usage: build_readings_journal.py RECORDED OUT READINGS
 """
 import math
 import os
-import shutil
-import sqlite3
 import sys
+
+from journal_copy import open_copy
 
 
 def main():
     recorded, out, readings = sys.argv[1], sys.argv[2], int(float(sys.argv[3]))
-    for suffix in ("", "-wal", "-shm"):
-        if os.path.exists(out + suffix):
-            os.remove(out + suffix)
-    shutil.copyfile(recorded, out)
-    db = sqlite3.connect(out, isolation_level=None)
-    db.execute("PRAGMA journal_mode=DELETE")
-    db.execute("PRAGMA journal_mode=OFF")
-    db.execute("PRAGMA synchronous=OFF")
-    db.execute("PRAGMA cache_size=-65536")
-    source = db.execute("SELECT max(id) FROM sessions").fetchone()[0]
+    db, source = open_copy(recorded, out)
     db.execute("CREATE TEMP TABLE rec AS SELECT * FROM lines WHERE session = ? AND range_mm NOT NULL "
                "AND skipped = 0 ORDER BY id", (source,))
     db.execute("CREATE TEMP TABLE rec_session AS SELECT * FROM sessions WHERE id = ?", (source,))
