@@ -12,13 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "clock.h"
+#include "cpu_time.h"
 #include "journal.h"
 #include "journal_schema.h"
 #include "session_history.h"
@@ -27,12 +27,6 @@ namespace {
 
 using namespace halvenmark;
 using steady = std::chrono::steady_clock;
-
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // The process's resident memory in MiB: its own (heap and stacks) and the journal's pages
 // it maps, which are the page cache's and shared.
@@ -54,10 +48,10 @@ struct timed {
 template <typename Body>
 timed time_of(Body body) {
     const auto start = steady::now();
-    const double cpu = cpu_seconds();
+    const double cpu = bench::process_cpu_seconds();
     body();
     return {std::chrono::duration<double, std::milli>(steady::now() - start).count(),
-            (cpu_seconds() - cpu) * 1e3};
+            (bench::process_cpu_seconds() - cpu) * 1e3};
 }
 
 void print_view(const char* what, const timed& t, const history_view& view) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_time.h"
 #include "director.h"
 #include "fake_driver.h"
 #include "journal.h"
@@ -67,12 +68,6 @@ struct run_result {
     double thread_cpu_seconds;  // the director thread's own, whatever else the machine runs
 };
 
-double thread_cpu_now() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // A sensor's lines as the benchmark sends them, `interval` seconds apart.
 struct line_source {
     const char* part_number;
@@ -110,7 +105,7 @@ run_result route(long count, std::vector<recording_sink*> sinks, const line_sour
         lines.emplace_back(line);
     }
     const auto start = steady::now();
-    const double cpu_start = thread_cpu_now();
+    const double cpu_start = bench::thread_cpu_seconds();
     for (long i = 0; i < count; ++i) {
         time.sleep(source.interval);
         director.route_line(lines[static_cast<size_t>(i) % lines.size()]);
@@ -119,7 +114,7 @@ run_result route(long count, std::vector<recording_sink*> sinks, const line_sour
             }
     }
     const double seconds = std::chrono::duration<double>(steady::now() - start).count();
-    const double cpu_seconds = thread_cpu_now() - cpu_start;
+    const double cpu_seconds = bench::thread_cpu_seconds() - cpu_start;
     director.sinks.end_session(time.now());
     return {seconds, cpu_seconds};
 }
@@ -148,12 +143,6 @@ rate export_rate(journal_reader& reader, const session_summary& session, export_
     return {readings / seconds, readings / cpu_seconds};
 }
 
-double process_cpu_now() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 struct journalled_result {
     double close_seconds;        // how long the writer still took after the routing
     double process_cpu_seconds;  // of the director's thread and the journal's writer together
@@ -162,7 +151,7 @@ struct journalled_result {
 // Opens a journal at `path`, lets `run` route into it, and closes it, with everything on disk.
 template <class Run>
 journalled_result journalled_run(const std::string& path, Run&& run) {
-    const double cpu_start = process_cpu_now();
+    const double cpu_start = bench::process_cpu_seconds();
     ticking_clock journal_time;
     auto book = std::make_unique<journal>(path, journal_limits{}, journal_time);
     run(*book);
@@ -170,7 +159,7 @@ journalled_result journalled_run(const std::string& path, Run&& run) {
     book->flush();
     const double close_seconds = std::chrono::duration<double>(steady::now() - start).count();
     book.reset();
-    return {close_seconds, process_cpu_now() - cpu_start};
+    return {close_seconds, bench::process_cpu_seconds() - cpu_start};
 }
 
 // Every line of the lidar at 1000 frames a second into the journal: the cost per line on

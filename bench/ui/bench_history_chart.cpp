@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "connected_sensor.h"
+#include "cpu_time.h"
 #include "element_line_graph.h"
 #include "journal_history_library.h"
 #include "line_graph_canvas.h"
@@ -36,12 +36,6 @@ constexpr int graph_width = 1200;
 constexpr int graph_height = 460;
 constexpr double arrow_pan = 0.1;  // of the view's span, as an arrow key pans
 constexpr int pans = 10;
-
-double thread_cpu_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
 
 struct memory {
     double own_mib = 0;      // heap and stacks
@@ -89,13 +83,13 @@ struct frame {
 template <typename Change>
 frame timed_frame(line_graph& graph, Change change) {
     QElapsedTimer clock;
-    const double cpu = thread_cpu_ms();
+    const double cpu = bench::thread_cpu_seconds() * 1e3;
     clock.start();
     change();
     const qint64 changed_ns = clock.nsecsElapsed();
     graph.canvas->repaint();
     const qint64 total_ns = clock.nsecsElapsed();
-    return {static_cast<double>(total_ns) / 1e6, thread_cpu_ms() - cpu,
+    return {static_cast<double>(total_ns) / 1e6, bench::thread_cpu_seconds() * 1e3 - cpu,
             static_cast<double>(total_ns - changed_ns) / 1e6};
 }
 

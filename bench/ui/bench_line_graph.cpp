@@ -13,9 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <new>
 
+#include "cpu_time.h"
 #include "element_line_graph.h"
 
 using halvenmark::UIElements::chart_series;
@@ -49,12 +49,6 @@ void add_reading(line_graph& graph, int count) {
     graph.add_point(400 + 100 * std::cos(count * 0.03), count, true);
 }
 
-double thread_cpu_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e9 + now.tv_nsec;
-}
-
 struct frame_cost {
     double step_ms = 0;    // merging, series replacement, axes, legend and overlay
     double render_ms = 0;  // drawing the chart into an image
@@ -66,7 +60,7 @@ struct frame_cost {
 frame_cost time_frames(line_graph& graph, QImage& target, int frames, int& count, int readings_per_frame) {
     QElapsedTimer clock;
     qint64 step_ns = 0, render_ns = 0;
-    const double cpu_start = thread_cpu_ns();
+    const double cpu_start = halvenmark::bench::thread_cpu_seconds() * 1e9;
     const long long allocations_start = allocations;
     for (int frame = 0; frame < frames; ++frame) {
         for (int i = 0; i < readings_per_frame; ++i) add_reading(graph, ++count);
@@ -78,7 +72,8 @@ frame_cost time_frames(line_graph& graph, QImage& target, int frames, int& count
         graph.render(&painter);
         render_ns += clock.nsecsElapsed();
     }
-    return {step_ns / 1e6 / frames, render_ns / 1e6 / frames, (thread_cpu_ns() - cpu_start) / 1e6 / frames,
+    return {step_ns / 1e6 / frames, render_ns / 1e6 / frames,
+            (halvenmark::bench::thread_cpu_seconds() * 1e9 - cpu_start) / 1e6 / frames,
             double(allocations - allocations_start) / frames};
 }
 
@@ -107,7 +102,7 @@ void time_history_frames(QSize size, int count) {
     for (int frame = -2; frame < frames; ++frame) {  // two frames of warm-up
         if (frame == 0) {
             prepare_ns = paint_ns = 0;
-            cpu_start = thread_cpu_ns();
+            cpu_start = halvenmark::bench::thread_cpu_seconds() * 1e9;
             allocations_start = allocations;
         }
         clock.start();
@@ -126,7 +121,8 @@ void time_history_frames(QSize size, int count) {
         "  %.3f ms per frame (reduction and layout %.3f + painting %.3f); processor time %.3f ms; "
         "%.1f allocations\n",
         (prepare_ns + paint_ns) / 1e6 / frames, prepare_ns / 1e6 / frames, paint_ns / 1e6 / frames,
-        (thread_cpu_ns() - cpu_start) / 1e6 / frames, double(allocations - allocations_start) / frames);
+        (halvenmark::bench::thread_cpu_seconds() * 1e9 - cpu_start) / 1e6 / frames,
+        double(allocations - allocations_start) / frames);
 }
 
 }  // namespace

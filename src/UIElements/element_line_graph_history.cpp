@@ -17,10 +17,11 @@ namespace {
 constexpr int preparation_steps = 1000;
 
 // A session's times with a little room at either end, so its first and last readings stand
-// clear of the axes; a second either side of a single reading.
-axis_range whole_session(const axis_range& times) {
-    const double margin = std::max(0.02 * (times.upper - times.lower), 1.0);
-    return {times.lower - margin, times.upper + margin};
+// clear of the axes; a second either side of a single reading; 0 to 1 without readings.
+axis_range whole_session(const std::optional<axis_range>& times) {
+    if (!times) return {};
+    const double margin = std::max(0.02 * (times->upper - times->lower), 1.0);
+    return {times->lower - margin, times->upper + margin};
 }
 
 // The lowest and the highest value of the buckets, as the axes' range rules take values.
@@ -104,19 +105,17 @@ void line_graph::tell_history_failed(const std::string& reason) {
 // The y axes are scaled to the whole session once, as the frame step scales them to the live
 // readings; from then on they stay where the operator puts them.
 void line_graph::show_history(std::unique_ptr<chart_history> history, std::optional<axis_range> times) {
-    const std::optional<axis_range> recorded = history->times();
     history_ = std::move(history);
     history_read_.reset();
     history_unit_ = history_->unit();
     history_y_caption_ = y_axis_text;
     user_view view;
-    view.x = times ? *times : recorded ? whole_session(*recorded) : axis_range{};
+    view.x = times ? *times : whole_session(history_->times());
     shown_.x = *view.x;
     read_history_in_view();
     view.y = primary_y_range(extremes_of(history_->range_line()));
     if (history_->brightness()) view.y2 = secondary_y_range(extremes_of(history_->brightness_line()));
     set_view(view);
-    show_view_state();
 }
 
 void line_graph::close_history() {

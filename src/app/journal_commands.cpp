@@ -1,10 +1,6 @@
 #include "journal_commands.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
 
 #include "entry_reading.h"
 #include "journal_export.h"

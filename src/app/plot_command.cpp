@@ -9,9 +9,9 @@
 #include "entry_reading.h"
 #include "line_graph_canvas.h"
 #include "line_graph_picture.h"
+#include "local_time_text.h"
 #include "output_file.h"
 #include "session_chart_history.h"
-#include "session_listing.h"
 #include "time_entry.h"
 
 namespace halvenmark {
@@ -131,9 +131,10 @@ int plot(const plot_request& request, const std::string& journal_path) {
         throw refusal{failed, "no session " + std::to_string(request.session) + " in " + journal_path};
     auto history = std::make_unique<session_chart_history>(journal_path, request.session,
                                                            journal.final_setting(request.session).unit);
-    if (!history->times())
+    const std::optional<UIElements::axis_range> recorded = history->times();
+    if (!recorded)
         throw refusal{failed, "session " + std::to_string(request.session) + " holds no readings to draw"};
-    const std::optional<UIElements::axis_range> times = times_to_draw(request, *history->times());
+    const std::optional<UIElements::axis_range> times = times_to_draw(request, *recorded);
     const QByteArray picture = drawn_session(request, std::move(history), times);
     if (picture.isEmpty()) throw refusal{failed, "the picture could not be encoded"};
     const std::string error = write_output_file(request.output, journal_path, [&](export_file& file) {

@@ -14,20 +14,8 @@ namespace halvenmark {
 namespace {
 
 history_span span_of(const reading_bucket& bucket) {
-    history_span span;
-    span.first_time = bucket.first_time;
-    span.last_time = bucket.last_time;
-    span.min_mm = bucket.range.min;
-    span.max_mm = bucket.range.max;
-    span.count = bucket.count();
-    span.sum_mm = bucket.range.sum;
-    span.m2_mm = bucket.range.m2;
-    if (bucket.brightness.count > 0) {
-        span.min_brightness = bucket.brightness.min;
-        span.max_brightness = bucket.brightness.max;
-        span.sum_brightness = bucket.brightness.sum;
-        span.m2_brightness = bucket.brightness.m2;
-    }
+    history_span span{bucket.first_time, bucket.last_time, bucket.range, {}};
+    if (bucket.brightness.count > 0) span.brightness = bucket.brightness;
     return span;
 }
 

@@ -8,28 +8,21 @@
 #include <vector>
 
 #include "journal_reader.h"  // session_summary, journal_reader, journal_error
+#include "reading_bucket.h"
 
 namespace halvenmark {
 
 class history_summaries;
 class line_readings;
 
-// What a stretch of a session's readings did: over first_time..last_time the range went
-// between min_mm and max_mm (exact: no spike is lost). One reading: first == last, min == max.
+// What a stretch of a session's readings did: over first_time..last_time the range (in
+// millimetres) went between its minimum and maximum (exact: no spike is lost), with the sums the
+// statistics take; the lidar's brightness the same. One reading: first == last, min == max.
 struct history_span {
     double first_time = 0;
     double last_time = 0;
-    double min_mm = 0;
-    double max_mm = 0;
-    std::optional<double> min_brightness;  // the lidar's; none for other sensors
-    std::optional<double> max_brightness;
-    int64_t count = 0;  // readings in the span
-    // For the statistics: the sums, and the sums of the squares of the readings' differences
-    // from the span's mean.
-    double sum_mm = 0;
-    double m2_mm = 0;
-    std::optional<double> sum_brightness;
-    std::optional<double> m2_brightness;
+    value_summary range;                      // its count is the span's readings
+    std::optional<value_summary> brightness;  // none for sensors other than the lidar
 };
 
 struct history_view {

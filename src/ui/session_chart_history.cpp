@@ -1,11 +1,10 @@
 #include "session_chart_history.h"
 
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 
 #include "device_text.h"
 #include "line_graph_readings.h"
+#include "local_time_text.h"
 #include "reading_bucket.h"
 
 namespace halvenmark {
@@ -16,19 +15,6 @@ using UIElements::axis_range;
 using UIElements::reading_statistics;
 using UIElements::reading_text;
 using UIElements::value_bucket;
-
-// A reading's local time to the millisecond: 2026-12-18 14:05:30.125.
-std::string local_clock_text(double seconds) {
-    const double milliseconds = std::round(seconds * 1000);
-    const auto whole = static_cast<std::time_t>(std::floor(milliseconds / 1000));
-    std::tm local{};
-    if (!std::isfinite(seconds) || !localtime_r(&whole, &local)) return "invalid";
-    char text[48];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    std::snprintf(text + length, sizeof text - length, ".%03d",
-                  static_cast<int>(milliseconds - static_cast<double>(whole) * 1000));
-    return text;
-}
 
 reading_statistics statistics_of(const value_summary& all, double scale) {
     if (all.count == 0) return {};
@@ -66,8 +52,9 @@ void session_chart_history::read(const axis_range& times, int columns) {
     range.reserve(view.spans.size());
     for (const history_span& span : view.spans) {
         const double at = (span.first_time + span.last_time) / 2;
-        range.push_back({at, from_millimetres(span.min_mm, unit_), from_millimetres(span.max_mm, unit_)});
-        if (span.min_brightness) brightness.push_back({at, *span.min_brightness, *span.max_brightness});
+        range.push_back(
+            {at, from_millimetres(span.range.min, unit_), from_millimetres(span.range.max, unit_)});
+        if (span.brightness) brightness.push_back({at, span.brightness->min, span.brightness->max});
     }
     view_ = std::move(view);
     range_ = std::move(range);
@@ -76,15 +63,14 @@ void session_chart_history::read(const axis_range& times, int columns) {
 
 reading_statistics session_chart_history::range_figures() const {
     value_summary all;
-    for (const history_span& s : view_.spans) all.merge({s.count, s.min_mm, s.max_mm, s.sum_mm, s.m2_mm});
+    for (const history_span& s : view_.spans) all.merge(s.range);
     return statistics_of(all, from_millimetres(1, unit_));
 }
 
 reading_statistics session_chart_history::brightness_figures() const {
     value_summary all;
     for (const history_span& s : view_.spans)
-        if (s.min_brightness)
-            all.merge({s.count, *s.min_brightness, *s.max_brightness, *s.sum_brightness, *s.m2_brightness});
+        if (s.brightness) all.merge(*s.brightness);
     return statistics_of(all, 1);
 }
 
@@ -97,17 +83,17 @@ std::string session_chart_history::csv() const {
                   : (lidar ? "from,to,readings,minimum,maximum,brightness_minimum,brightness_maximum\n"
                            : "from,to,readings,minimum,maximum\n");
     for (const history_span& s : view_.spans) {
-        const std::string low = reading_text(from_millimetres(s.min_mm, unit_));
+        const std::string low = reading_text(from_millimetres(s.range.min, unit_));
         if (view_.raw) {
             text += local_clock_text(s.first_time) + "," + low;
-            if (lidar) text += "," + (s.min_brightness ? reading_text(*s.min_brightness) : std::string());
+            if (lidar) text += "," + (s.brightness ? reading_text(s.brightness->min) : std::string());
         } else {
             text += local_clock_text(s.first_time) + "," + local_clock_text(s.last_time) + "," +
-                    std::to_string(s.count) + "," + low + "," +
-                    reading_text(from_millimetres(s.max_mm, unit_));
+                    std::to_string(s.range.count) + "," + low + "," +
+                    reading_text(from_millimetres(s.range.max, unit_));
             if (lidar)
-                text += s.min_brightness
-                            ? "," + reading_text(*s.min_brightness) + "," + reading_text(*s.max_brightness)
+                text += s.brightness
+                            ? "," + reading_text(s.brightness->min) + "," + reading_text(s.brightness->max)
                             : std::string(",,");
         }
         text += '\n';

@@ -58,8 +58,8 @@ TEST_F(session_history_test, a_session_with_one_spike_shows_it_at_every_zoom_and
         for (const history_span& span : view.spans) {
             EXPECT_GE(span.first_time, z.from);
             EXPECT_LE(span.last_time, z.to);
-            readings += span.count;
-            if (span.max_mm == 5000) {
+            readings += span.range.count;
+            if (span.range.max == 5000) {
                 ++spikes;
                 EXPECT_LE(span.first_time, spike);
                 EXPECT_GE(span.last_time, spike);
@@ -76,7 +76,7 @@ TEST_F(session_history_test, a_session_with_one_spike_shows_it_at_every_zoom_and
     }
     // Just past the spike, none of it.
     for (const history_span& span : history.view(spike + 0.05, spike + 500, 1000).spans)
-        EXPECT_EQ(span.max_mm, 1000);
+        EXPECT_EQ(span.range.max, 1000);
 }
 
 // As a session recorded by an older version: its summaries are made ahead of the first view, a
@@ -101,7 +101,7 @@ TEST_F(session_history_test, a_session_without_summaries_is_prepared_a_step_at_a
         ASSERT_TRUE(times);
         int64_t readings = 0;
         for (const history_span& span : history.view(times->first, times->second, 800).spans)
-            readings += span.count;
+            readings += span.range.count;
         EXPECT_EQ(readings, 100000);
     }
     testing::expect_summaries_match_readings(journal_path, 1);

@@ -72,8 +72,8 @@ struct readings_added : testing::journal_fixture {
         int64_t readings = 0;
         double highest = 0;
         for (const history_span& span : history.view(first, first + 3000, 100).spans) {
-            readings += span.count;
-            highest = std::max(highest, span.max_mm);
+            readings += span.range.count;
+            highest = std::max(highest, span.range.max);
         }
         EXPECT_EQ(readings, 2000);
         EXPECT_EQ(highest, 7000);
